@@ -1,0 +1,59 @@
+# Shared by the scripts in this folder; sourcing it moves to the project's root.
+
+set -euo pipefail
+cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
+
+say() {
+    printf '==> %s\n' "$*" >&2
+}
+
+fail() {
+    printf 'error: %s\n' "$*" >&2
+    exit 1
+}
+
+# Prints the packages of the named groups of packages.txt.
+packages_of() {
+    local line wanted=false
+    while read -r line; do
+        case $line in
+        '' | '#'*) ;;
+        '['*']') [[ " $* " == *" ${line:1:-1} "* ]] && wanted=true || wanted=false ;;
+        *) if $wanted; then echo "$line"; fi ;;
+        esac
+    done <scripts/packages.txt
+}
+
+is_installed() {
+    [[ $(dpkg-query --show --showformat='${db:Status-Status}\n' "$1" 2>/dev/null) == installed* ]]
+}
+
+# Installs what is missing of the named groups. With nothing missing, the network is not touched.
+install_packages() {
+    local package packages missing=() as_root=()
+    mapfile -t packages < <(packages_of "$@")
+    if ! command -v apt-get >/dev/null; then
+        say "There is no apt here. Going on; you need your distribution's equivalents of: ${packages[*]}"
+        return
+    fi
+    for package in "${packages[@]}"; do
+        is_installed "$package" || missing+=("$package")
+    done
+    ((${#missing[@]} > 0)) || return 0
+
+    if ((EUID != 0)); then
+        command -v sudo >/dev/null || fail "sudo is missing. As root, run: apt-get install ${missing[*]}"
+        as_root=(sudo)
+    fi
+    say "Installing${as_root:+ through sudo}: ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq || say "Some package lists could not be updated; trying with those at hand"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
+}
+
+# build PRESET [ARGUMENT OF cmake --build...]
+build() {
+    say "Building ($1)"
+    cmake --preset "$1" --log-level=WARNING >/dev/null
+    cmake --build --preset "$@"
+}

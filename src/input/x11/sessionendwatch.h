@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+/// While it exists, tells its owner that the connection to the X server is gone. One at a time.
+///
+/// Xlib cannot go on after that: the process ends as soon as the callback returns.
+class SessionEndWatch
+{
+public:
+    enum class Reason { SignOut, ClosedForUpdate, X11ConnectionLost };
+    using Callback = std::function<void(Reason)>;
+
+    explicit SessionEndWatch(Callback callback);
+    ~SessionEndWatch();
+
+private:
+    Q_DISABLE_COPY_MOVE(SessionEndWatch)
+
+    Callback m_callback;
+};
