@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QProcess>
+
+/// A running program that does not outlive its object, or the test process. Every wait has a deadline.
+class ChildProcess
+{
+public:
+    /// What exitCode() gives for a process that a signal ended, or that did not end in time.
+    static constexpr int NoExitCode = -1;
+
+    explicit ChildProcess(const QString &program, const QStringList &arguments = {});
+    ~ChildProcess();
+
+    /// Waits for the next line of standard output. Empty if the process ends first.
+    QString readLine();
+    void sendSignal(int signalNumber);
+
+    /// Waits for the end of the process.
+    int exitCode();
+    /// Waits for the end of the process, and gives what has not been read yet.
+    QString output();
+    QString errorOutput();
+
+private:
+    Q_DISABLE_COPY_MOVE(ChildProcess)
+
+    QProcess m_process;
+};
