@@ -195,12 +195,14 @@ void logTerminationRequest()
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg || debugEnabled)
-        writeLine(type, masked(message));
-
     QMutexLocker lock(&state().mutex);
     const QtMessageHandler previousHandler = state().previousHandler;
+    const bool active = state().active;
     lock.unlock();
+
+    // Once the session is over the process may be half gone, and with it what masking asks Qt for.
+    if (active && (type != QtDebugMsg || debugEnabled))
+        writeLine(type, masked(message));
     if (previousHandler)
         previousHandler(type, context, message);
 }

@@ -12,6 +12,12 @@
 
 namespace {
 
+/// Logs while the process runs its static destructors.
+const struct LateLogger
+{
+    ~LateLogger() { qWarning("from a static destructor"); }
+} lateLogger;
+
 int printPaths()
 {
     std::printf("%s\n%s\n%s\n", AppPaths::isRunningFromAppImage() ? "image" : "plain",

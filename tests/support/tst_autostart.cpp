@@ -50,6 +50,7 @@ private Q_SLOTS:
     void desktopStartsExactlyThatProgram()
     {
         const TemporaryHome home;
+        // No percent sign: GLib looks for the program before it has undone "%%", and gives up.
         const QString path = home.filePath("a b/$HOME/\"c'/d\\n/`true`/tab\there");
         const ScopedEnvironment program("APPIMAGE", path);
         writeScript(path, "echo \"$@\" >\"$HOME/started\"");

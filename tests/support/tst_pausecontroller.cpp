@@ -31,6 +31,15 @@ private Q_SLOTS:
         QTEST(pause.remainingMinutes(), "remaining");
     }
 
+    void remainingTimeIsRoundedUpAndCountsDown()
+    {
+        PauseController pause;
+        pause.pauseForMs(119'999);
+        QCOMPARE(pause.remainingMinutes(), 2);
+        pause.pauseForMs(61'000);
+        QTRY_COMPARE(pause.remainingMinutes(), 1);
+    }
+
     void signalsOnlyChanges()
     {
         PauseController pause;

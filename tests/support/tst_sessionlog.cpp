@@ -82,6 +82,19 @@ private Q_SLOTS:
         QCOMPARE(fileMode(AppPaths::dataDirectory()), 0700);
     }
 
+    void debugLinesDoNotWaitForever()
+    {
+        SessionLog::start();
+        SessionLog::setDebugEnabled(true);
+        qDebug("%s", QByteArray(8192, 'a').constData());
+        QCOMPARE(loggedLines().size(), 2);
+
+        qDebug("first");
+        QTest::qSleep(1000); // The age at which a batch is due.
+        qDebug("second");
+        QCOMPARE(loggedLines().last(2), QStringList({"[DEBUG] first", "[DEBUG] second"}));
+    }
+
     void masksTheUsersFolders()
     {
         SessionLog::start();

@@ -1,5 +1,4 @@
 #include "support/settingsstore.h"
-#include "support/userfile.h"
 #include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/files.h"
@@ -80,6 +79,18 @@ private Q_SLOTS:
         })"));
     }
 
+    void keysThatStayOutOfTheFileUntilSet()
+    {
+        const auto values = [](const SettingsStore &store) {
+            return QVariantList{store.soundsAllowed(), store.restoreAccents(), store.convertFollowsMajority(),
+                                store.lastLearnedLanguage(), store.eulaAcceptedVersion()};
+        };
+        QCOMPARE(values(loaded("damaged")), QVariantList({true, true, false, "", ""}));
+        QCOMPARE(values(loaded(R"({"sounds_allowed": false, "restore_accents": false, "convert_follows_majority": true,
+                                   "last_learned_language": "el", "eula_accepted_version": "2"})")),
+                 QVariantList({false, false, true, "el", "2"}));
+    }
+
     void keepsWhatItDoesNotUnderstand()
     {
         const SettingsStore store =
@@ -154,7 +165,7 @@ private Q_SLOTS:
         QTest::newRow("array") << QByteArray("[]");
         QTest::newRow("cut short") << QByteArray(R"({"theme": "dark", )");
         QTest::newRow("nested without end") << QByteArray(100'000, '[');
-        QTest::newRow("oversized") << objectOfSize(maxJsonFileBytes + 1);
+        QTest::newRow("oversized") << objectOfSize(1'048'577);
     }
 
     void unusableFileIsSetAside()
@@ -178,7 +189,7 @@ private Q_SLOTS:
 
     void fileOfTheLargestSizeLoads()
     {
-        QCOMPARE(loaded(objectOfSize(maxJsonFileBytes)).theme(), "dark");
+        QCOMPARE(loaded(objectOfSize(1'048'576)).theme(), "dark");
         QCOMPARE(SettingsStore::peekTheme(m_path), "dark");
     }
 

@@ -1,6 +1,7 @@
 #include "testing/childprocess.h"
 
 #include <QDeadlineTimer>
+#include <QTest>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -27,6 +28,9 @@ ChildProcess::~ChildProcess()
         m_process.kill();
         m_process.waitForFinished(deadlineMs);
     }
+    const QString errors = errorOutput();
+    if (errors.contains("Sanitizer:") || errors.contains(": runtime error: "))
+        QTest::qFail(qPrintable(m_process.program() + ": " + errors), __FILE__, __LINE__);
 }
 
 QString ChildProcess::readLine()
@@ -62,5 +66,6 @@ QString ChildProcess::output()
 QString ChildProcess::errorOutput()
 {
     m_process.waitForFinished(deadlineMs);
-    return QString::fromUtf8(m_process.readAllStandardError());
+    m_errorOutput += m_process.readAllStandardError();
+    return QString::fromUtf8(m_errorOutput);
 }

@@ -3,6 +3,8 @@
 #include <QProcess>
 
 /// A running program that does not outlive its object, or the test process. Every wait has a deadline.
+///
+/// A sanitizer's report on its standard error fails the test.
 class ChildProcess
 {
 public:
@@ -20,10 +22,12 @@ public:
     int exitCode();
     /// Waits for the end of the process, and gives what has not been read yet.
     QString output();
+    /// Waits for the end of the process, and gives all of its standard error.
     QString errorOutput();
 
 private:
     Q_DISABLE_COPY_MOVE(ChildProcess)
 
     QProcess m_process;
+    QByteArray m_errorOutput;
 };

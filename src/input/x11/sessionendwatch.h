@@ -6,7 +6,8 @@
 
 /// While it exists, tells its owner that the connection to the X server is gone. One at a time.
 ///
-/// Xlib cannot go on after that: the process ends as soon as the callback returns.
+/// Neither Xlib nor Qt can go on after that: the process ends as soon as the callback returns. The callback may run
+/// as an exit hook, so create the watch after the application object and after the session log has started.
 class SessionEndWatch
 {
 public:

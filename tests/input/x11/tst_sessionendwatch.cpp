@@ -12,15 +12,17 @@ private Q_SLOTS:
     void lossOfTheServer_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<QByteArray>("reason");
-        QTest::newRow("reaches the callback") << "armed" << QByteArray("(X11 connection lost)\n");
-        QTest::newRow("passes a destroyed watch by") << "disarmed" << QByteArray("(exit() before shutdown)\n");
+        QTest::addColumn<bool>("reachesCallback");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("noticed by Qt") << "qt" << true << 1;
+        QTest::newRow("noticed by Xlib, which goes on to the earlier handler") << "xlib" << true << 3;
+        QTest::newRow("after the watch is destroyed") << "disarmed" << false << 3;
     }
 
     void lossOfTheServer()
     {
         QFETCH(QString, mode);
-        QFETCH(QByteArray, reason);
+        QFETCH(bool, reachesCallback);
         const TemporaryHome home;
         XServer server;
         ChildProcess probe(PROBE_PATH, {mode});
@@ -28,11 +30,19 @@ private Q_SLOTS:
 
         server.kill();
 
-        QCOMPARE(probe.readLine(), "earlier handler");
-        QCOMPARE(probe.exitCode(), 3);
+        QTEST(probe.exitCode(), "exitCode");
+        QCOMPARE(probe.output(), reachesCallback ? "callback\n" : "");
         const QByteArray log = readFile(SessionLog::filePath());
-        QVERIFY2(log.endsWith(reason), log);
+        QVERIFY2(log.endsWith(reachesCallback ? "(X11 connection lost)\n" : "(exit() before shutdown)\n"), log);
         QCOMPARE(log.count("session ended"), 1);
+    }
+
+    void otherExitIsNoLoss()
+    {
+        const XServer server;
+        ChildProcess probe(PROBE_PATH, {"exit"});
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.output(), "");
     }
 };
 
