@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/tolvane
+
 say() {
     printf '==> %s\n' "$*" >&2
 }
@@ -42,7 +44,8 @@ install_packages() {
     ((${#missing[@]} > 0)) || return 0
 
     if ((EUID != 0)); then
-        command -v sudo >/dev/null || fail "sudo is missing. As root, run: apt-get install ${missing[*]}"
+        command -v sudo >/dev/null ||
+            fail "sudo is missing. As root, run: apt-get update && apt-get install ${missing[*]}"
         as_root=(sudo)
     fi
     say "Installing${as_root:+ through sudo}: ${missing[*]}"
@@ -51,9 +54,39 @@ install_packages() {
         apt-get install -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
 }
 
-# build PRESET [ARGUMENT OF cmake --build...]
+has_checksum() {
+    [[ -f $1 && $(sha256sum <"$1") == "$2 "* ]]
+}
+
+# npm_pack PACKAGE@VERSION FILE: saves the package's archive, without running anything in it.
+npm_pack() {
+    local archive
+    archive=$(cd "$(dirname "$2")" && npm pack --ignore-scripts --loglevel=error "$1") &&
+        mv "$(dirname "$2")/$archive" "$2"
+}
+
+# fetch FILE SHA256 SOURCE...: unless FILE is right already, tries each function SOURCE, which is given a path to
+# write to, until one delivers the right bytes.
+fetch() {
+    local file=$1 checksum=$2 source work
+    has_checksum "$file" "$checksum" && return
+    say "Fetching $file"
+    mkdir -p "$(dirname "$file")"
+    work=$(mktemp -d "$file.XXXXXX")
+    for source in "${@:3}"; do
+        if "$source" "$work/file" && has_checksum "$work/file" "$checksum"; then
+            mv "$work/file" "$file"
+            break
+        fi
+    done
+    rm -r "$work"
+    has_checksum "$file" "$checksum" || fail "Could not fetch $file with the SHA-256 $checksum"
+}
+
+# build PRESET [-DOPTION=VALUE...]
 build() {
+    scripts/fetch-model
     say "Building ($1)"
-    cmake --preset "$1" --log-level=WARNING >/dev/null
-    cmake --build --preset "$@"
+    cmake --preset "$@" --log-level=WARNING >/dev/null
+    cmake --build --preset "$1"
 }

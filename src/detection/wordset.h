@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+/// A fixed set of words in one buffer, with one hash probe a lookup.
+class WordSet
+{
+public:
+    WordSet() = default;
+    /// Takes one word a line. Lines are trimmed; empty and repeated ones are dropped.
+    explicit WordSet(QStringView lines);
+
+    qsizetype size() const { return qsizetype(m_offsets.size()) - 1; }
+    bool isEmpty() const { return size() == 0; }
+    QStringView at(qsizetype index) const;
+
+    /// -1 for a word that is not in the set. The comparison is exact.
+    qsizetype indexOf(QStringView word) const { return qsizetype(m_slots[slotFor(word)]) - 1; }
+    bool contains(QStringView word) const { return indexOf(word) >= 0; }
+
+private:
+    /// The slot that holds the word, or the free one where it belongs.
+    size_t slotFor(QStringView word) const;
+
+    QString m_buffer;
+    std::vector<quint32> m_offsets = {0}; ///< Where each word starts, and where the last one ends.
+    std::vector<quint32> m_slots = {0};   ///< A word's index plus one, or 0. The size is a power of two.
+};
+
+/// The spelling, with accents and final sigma, of the words of a set that holds them without.
+class AccentTable
+{
+public:
+    AccentTable() = default;
+    /// Takes lines of a plain word, a tab and its spelling. Lines for words outside the set, which must outlive the
+    /// table, are dropped; of two lines for one word the later holds.
+    AccentTable(QStringView lines, const WordSet &plainWords);
+
+    /// The spelling of the plain word, or the fallback if the table has none.
+    QString value(QStringView plainWord, const QString &fallback) const;
+
+private:
+    struct Span
+    {
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+
+    const WordSet *m_plainWords = nullptr;
+    QString m_buffer;
+    std::vector<Span> m_spellings; ///< By the index of the plain word.
+};
