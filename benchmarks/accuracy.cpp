@@ -1,0 +1,97 @@
+#include "detectionbenchmark.h"
+
+#include "detection/mismatchdetector.h"
+#include "layouts/languages.h"
+#include "testing/keyboard.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype wordsInARun = 3;
+constexpr int mostFalseWarnings = 2;
+
+/// The least share of runs, in percent, that must get the right warning.
+struct Target
+{
+    const char *language;
+    int typedOnUs;
+    int englishTypedOnIt;
+};
+
+/// German and French are low because most of their keys are the US ones, and most words come out right anyway.
+constexpr Target targets[] = {
+    {"el", 98, 99}, {"ru", 97, 99}, {"uk", 96, 99}, {"he", 97, 96}, {"ar", 80, 98}, {"de", 30, 24}, {"fr", 67, 78},
+};
+
+/// Someone with the US layout and one other, who types one language while the layout of another may be active.
+class Typist
+{
+public:
+    Typist(const QString &otherLanguage, const QString &meantLanguage, const QString &activeLanguage)
+        : m_detector(noLearnedWords())
+        , m_meantLayout(Languages::layoutCode(meantLanguage))
+        , m_activeLayout(Languages::layoutCode(activeLanguage))
+    {
+        installLayouts(m_detector, {"us", Languages::layoutCode(otherLanguage)});
+        m_detector.setActiveLayout(m_activeLayout);
+        // An hour passes whenever the detector looks, so no warning is held back as a repeat.
+        m_detector.setClock([now = qint64(0)]() mutable { return now += 3'600'000; });
+        QObject::connect(&m_detector, &MismatchDetector::mismatchDetected,
+                         [this](const QString &intended) { m_warnings.append(intended); });
+    }
+
+    /// The languages named by the warnings that the words bring about in a detector that has seen nothing else.
+    QStringList warningsFor(const QStringList &words)
+    {
+        m_detector.reset();
+        for (const QString &keyText : keyTexts(words.join(' ') + ' ', m_meantLayout, m_activeLayout))
+            m_detector.processKey(keyText);
+        return std::exchange(m_warnings, {});
+    }
+
+private:
+    MismatchDetector m_detector;
+    QString m_meantLayout;
+    QString m_activeLayout;
+    QStringList m_warnings;
+};
+
+double percentWarned(const QString &other, const QString &meant, const QString &active)
+{
+    Typist typist(other, meant, active);
+    const QStringList words = wordsOfText(meant);
+    const qsizetype runs = words.size() / wordsInARun;
+    int warned = 0;
+    for (qsizetype run = 0; run < runs; ++run)
+        warned += typist.warningsFor(words.sliced(run * wordsInARun, wordsInARun)).contains(meant);
+    return 100.0 * warned / double(runs);
+}
+
+int falseWarnings(const QString &other, const QString &typed)
+{
+    return int(Typist(other, typed, typed).warningsFor(wordsOfText(typed)).size());
+}
+
+} // namespace
+
+bool reportAccuracy()
+{
+    std::puts("         Runs of three words warned about (target)   False warnings on the right layout\n"
+              "Layout   its language on us      English on it       its language    English");
+    bool allMet = true;
+    for (const auto &[language, typedOnUs, englishTypedOnIt] : targets) {
+        const double onUs = percentWarned(language, language, "en");
+        const double english = percentWarned(language, "en", language);
+        const int falseOwn = falseWarnings(language, language);
+        const int falseEnglish = falseWarnings(language, "en");
+        const bool met =
+            onUs >= typedOnUs && english >= englishTypedOnIt && std::max(falseOwn, falseEnglish) <= mostFalseWarnings;
+        std::printf("%-8s %5.1f%% (%d)             %5.1f%% (%d)         %-15d %d%s\n", language, onUs, typedOnUs,
+                    english, englishTypedOnIt, falseOwn, falseEnglish, met ? "" : "   MISSED");
+        allMet = allMet && met;
+    }
+    std::putchar('\n');
+    std::fflush(stdout);
+    return allMet;
+}
