@@ -77,6 +77,8 @@ const std::pair<const char *, QString (*)()> selections[] = {
     {"prose", [] { return (allTextsTypedOn("us") + allTextsTypedOn("ru")).join(QString()); }},
     {"one_letter_words_and_symbols", [] { return randomWords(latinLetters, 1, symbols); }},
     {"random_words_and_symbols", [] { return randomWords(latinLetters, 3, symbols); }},
+    {"random_short_words_and_commas", [] { return randomWords(latinLetters, 3, u","); }},
+    {"random_long_words_and_commas", [] { return randomWords(latinLetters, 6, u","); }},
     {"random_long_words", [] { return randomWords(latinLetters, 7, u" "); }},
     {"words_chained_by_commas", endlessChain},
     {"one_endless_word", [] { return randomWords(latinLetters, largestSelection, u" "); }},

@@ -3,8 +3,9 @@
 #include "detection/detectionmodel.h"
 
 #include "detection/keytables.h"
-#include "detection/ngramtables.h"
 #include "detection/wordforms.h"
+
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,9 @@ constexpr ScriptRange scriptRanges[] = {
 
 constexpr QStringView ukrainianOnlyLetters = u"ґєії";
 constexpr QStringView russianOnlyLetters = u"ёъыэ";
+
+/// With an accent, the one Greek word of a single letter that a dead key gives away: "or".
+constexpr QChar eta = u'η';
 
 bool containsAnyOf(const QString &word, QStringView letters)
 {
@@ -188,59 +192,48 @@ Classification DetectionModel::classifyLatinLayouts(const QString &word, const Q
 
 Classification DetectionModel::classifyAsOtherScript(const QString &word, const QString &lower, bool deadKeyHint) const
 {
+    QVarLengthArray<const LayoutProfile *, 5> profiles;
+    for (const LayoutProfile &profile : m_profiles) {
+        if (std::ranges::count(m_installedFamilies, profile.family) > 0)
+            profiles.insert(profile.family == m_preferredFamily ? profiles.cbegin() : profiles.cend(), &profile);
+    }
+
     // A known word of any language beats a merely plausible one of the preferred language.
-    for (const Evidence evidence : {Evidence::Strict, Evidence::Plausible}) {
-        if (evidence == Evidence::Plausible && lower.size() < NgramTables::shortestScoredWord)
-            break;
-        if (Classification result = classifyLatinAs(m_preferredFamily, word, lower, deadKeyHint, evidence);
-            result.isMismatch())
-            return result;
-        for (const LayoutProfile &profile : m_profiles) {
-            if (profile.family == m_preferredFamily)
-                continue;
-            if (Classification result = classifyLatinAs(profile.family, word, lower, deadKeyHint, evidence);
-                result.isMismatch())
-                return result;
-        }
+    QVarLengthArray<ScriptReading, 5> readings;
+    for (const LayoutProfile *profile : profiles) {
+        const ScriptReading &reading = readings.emplace_back(readLatinAs(*profile, word, lower));
+        const bool isAccentedEta = deadKeyHint && profile->family == ScriptFamily::Greek && reading.word == eta;
+        if (isAccentedEta ? profile->isKnown(reading.word) : profile->recognises(reading.word))
+            return accept(reading);
+    }
+    for (const ScriptReading &reading : readings) {
+        if (reading.mayBeGuessed && ngramFavours(reading.word, reading.profile->family, lower, ScriptFamily::Latin))
+            return accept(reading);
     }
     return {};
 }
 
-Classification DetectionModel::classifyLatinAs(ScriptFamily family, const QString &word, const QString &lower,
-                                               bool deadKeyHint, Evidence evidence) const
+DetectionModel::ScriptReading DetectionModel::readLatinAs(const LayoutProfile &profile, const QString &word,
+                                                          const QString &lower)
 {
-    if (!m_installedFamilies.contains(family))
-        return {};
-    const LayoutProfile &profile = *profileForFamily(family);
-    if (family == ScriptFamily::Greek)
-        return classifyLatinAsGreek(profile, word, lower, deadKeyHint, evidence);
+    if (profile.family != ScriptFamily::Greek)
+        return {&profile, profile.fromLatin(lower)};
 
-    const QString converted = profile.fromLatin(lower);
-    const bool accepted =
-        profile.recognises(converted)
-        || (evidence == Evidence::Plausible && ngramFavours(converted, family, lower, ScriptFamily::Latin));
-    return accepted ? mismatch(profile, converted) : Classification();
+    const QString keys = withoutCapitalWDeadKeys(word);
+    return {
+        .profile = &profile,
+        .word = profile.normalize(profile.fromLatin(keys)),
+        .mayBeGuessed = !word.endsWith(u'w') && !word.endsWith(u'W'),
+        .greekDeadKey = keys.size() != word.size(),
+    };
 }
 
-Classification DetectionModel::classifyLatinAsGreek(const LayoutProfile &greek, const QString &word,
-                                                    const QString &lower, bool deadKeyHint, Evidence evidence) const
+Classification DetectionModel::accept(const ScriptReading &reading) const
 {
-    const QString keys = withoutCapitalWDeadKeys(word);
-    const QString norm = greek.normalize(greek.fromLatin(keys));
-
-    // The one Greek word of a single letter that takes an accent: "or".
-    if (deadKeyHint && norm == u"η" && greek.isKnown(norm))
-        return {WordVerdict::Mismatch, greek.languageCode, m_restoreAccents ? m_greekAccents.value(norm, u"ή"_s) : norm,
-                1};
-
-    const bool mayGuess = evidence == Evidence::Plausible && !word.endsWith(u'w') && !word.endsWith(u'W');
-    if (!greek.recognises(norm) && !(mayGuess && ngramFavours(norm, ScriptFamily::Greek, lower, ScriptFamily::Latin)))
-        return {};
-
-    Classification result = mismatch(greek, norm);
-    if (m_restoreAccents)
-        result.corrected = m_greekAccents.value(norm, norm);
-    result.greekDeadKey = keys.size() != word.size();
+    Classification result = mismatch(*reading.profile, reading.word);
+    result.greekDeadKey = reading.greekDeadKey;
+    if (reading.profile->family == ScriptFamily::Greek && m_restoreAccents)
+        result.corrected = m_greekAccents.value(reading.word, reading.word == eta ? u"ή"_s : reading.word);
     return result;
 }
 

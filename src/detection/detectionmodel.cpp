@@ -155,7 +155,7 @@ int DetectionModel::ngramScore(const QString &word, ScriptFamily family) const
 
 bool DetectionModel::ngramFavours(const QString &a, ScriptFamily familyA, const QString &b, ScriptFamily familyB) const
 {
-    const int score = ngramScore(a, familyA);
+    const int score = ngramTables(familyA).score(a, lowestFavouredScore);
     return score >= lowestFavouredScore && score - ngramScore(b, familyB) >= smallestFavouredLead;
 }
 

@@ -137,8 +137,14 @@ private:
     // The profiles point at the model's own members.
     Q_DISABLE_COPY_MOVE(DetectionModel)
 
-    /// Strict asks for a known word; Plausible also takes one that looks like the language.
-    enum class Evidence { Strict, Plausible };
+    /// What US keys type on the layout of another script, in the form in which it is looked up.
+    struct ScriptReading
+    {
+        const LayoutProfile *profile = nullptr;
+        QString word = {};
+        bool mayBeGuessed = true; ///< Looking like the language is enough, if no reading is a known word.
+        bool greekDeadKey = false;
+    };
 
     void loadWordLists();
     void buildProfiles();
@@ -155,10 +161,8 @@ private:
     Classification classifyLatinWord(const QString &word, ClassifyHints hints) const;
     Classification classifyLatinLayouts(const QString &word, const QString &lower) const;
     Classification classifyAsOtherScript(const QString &word, const QString &lower, bool deadKeyHint) const;
-    Classification classifyLatinAs(ScriptFamily family, const QString &word, const QString &lower, bool deadKeyHint,
-                                   Evidence evidence) const;
-    Classification classifyLatinAsGreek(const LayoutProfile &greek, const QString &word, const QString &lower,
-                                        bool deadKeyHint, Evidence evidence) const;
+    static ScriptReading readLatinAs(const LayoutProfile &profile, const QString &word, const QString &lower);
+    Classification accept(const ScriptReading &reading) const;
     Classification readAsEnglish(const LatinLayoutProfile &typedOn, const QString &word, const QString &lower) const;
 
     WordSet m_greekWords;

@@ -2,97 +2,107 @@
 
 #include "detection/wordset.h"
 
-#include <bit>
-#include <utility>
-
 namespace {
 
+constexpr QChar wordStart = u'^';
+constexpr QChar wordEnd = u'$';
+
+constexpr qsizetype shortestScoredWord = 6;
 constexpr int commonBigramCount = 8;
 constexpr int commonTrigramCount = 4;
 constexpr int bigramWeight = 1;
 constexpr int trigramWeight = 2;
 
-constexpr int unitBits = 16;
-constexpr int countBits = 16;
-constexpr quint64 maxCount = (1 << countBits) - 1;
-
-/// Walks over "^" + word + "$".
-template<typename OnBigram, typename OnTrigram>
-void forEachNgram(QStringView word, OnBigram onBigram, OnTrigram onTrigram)
+std::vector<bool> reaching(int count, const std::vector<int> &counts)
 {
-    constexpr quint64 bigramMask = (quint64(1) << 2 * unitBits) - 1;
-    constexpr quint64 trigramMask = (quint64(1) << 3 * unitBits) - 1;
-
-    quint64 window = u'^';
-    for (qsizetype i = 0; i <= word.size(); ++i) {
-        window = window << unitBits | (i < word.size() ? word[i].unicode() : u'$');
-        onBigram(window & bigramMask);
-        if (i > 0)
-            onTrigram(window & trigramMask);
-    }
+    std::vector<bool> result(counts.size());
+    for (size_t i = 0; i < counts.size(); ++i)
+        result[i] = counts[i] >= count;
+    return result;
 }
 
 } // namespace
 
+/// Slides over a word between its start and end marks, and numbers the n-grams that end at each unit.
+class NgramTables::Window
+{
+public:
+    Window(const NgramTables &tables, QStringView word)
+        : m_tables(tables)
+        , m_word(word)
+        , m_letter(tables.letterOf(wordStart))
+    {
+    }
+
+    bool advance()
+    {
+        if (m_next > m_word.size())
+            return false;
+        const size_t letter = m_tables.letterOf(m_next < m_word.size() ? m_word[m_next] : wordEnd);
+        m_trigram = m_bigram * m_tables.m_letterCount + letter;
+        m_bigram = m_letter * m_tables.m_letterCount + letter;
+        m_letter = letter;
+        ++m_next;
+        return true;
+    }
+
+    size_t bigram() const { return m_bigram; }
+    bool hasTrigram() const { return m_next > 1; }
+    size_t trigram() const { return m_trigram; }
+
+private:
+    const NgramTables &m_tables;
+    QStringView m_word;
+    qsizetype m_next = 0;
+    size_t m_letter;
+    size_t m_bigram = 0;
+    size_t m_trigram = 0;
+};
+
 NgramTables::NgramTables(const WordSet &words)
 {
+    addLetter(wordStart);
+    addLetter(wordEnd);
     for (qsizetype i = 0; i < words.size(); ++i) {
-        forEachNgram(
-            words.at(i), [this](quint64 bigram) { m_bigrams.add(bigram); },
-            [this](quint64 trigram) { m_trigrams.add(trigram); });
+        for (const QChar unit : words.at(i)) {
+            if (letterOf(unit) == 0)
+                addLetter(unit);
+        }
     }
+
+    std::vector<int> bigramCounts(m_letterCount * m_letterCount);
+    std::vector<int> trigramCounts(bigramCounts.size() * m_letterCount);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        for (Window window(*this, words.at(i)); window.advance();) {
+            ++bigramCounts[window.bigram()];
+            if (window.hasTrigram())
+                ++trigramCounts[window.trigram()];
+        }
+    }
+    m_bigrams = reaching(commonBigramCount, bigramCounts);
+    m_trigrams = reaching(commonTrigramCount, trigramCounts);
 }
 
-int NgramTables::score(const QString &word) const
+int NgramTables::score(const QString &word, int lowestOfInterest) const
 {
     if (word.size() < shortestScoredWord)
         return 0;
 
-    qint64 hits = 0;
-    qint64 weights = 0;
-    const auto weigh = [&](int weight, bool isCommon) {
-        weights += weight;
-        hits += isCommon ? weight : 0;
-    };
-    forEachNgram(
-        word.toLower(), [&](quint64 bigram) { weigh(bigramWeight, m_bigrams.value(bigram) >= commonBigramCount); },
-        [&](quint64 trigram) { weigh(trigramWeight, m_trigrams.value(trigram) >= commonTrigramCount); });
+    const QString lower = word.toLower();
+    const qint64 weights = (lower.size() + 1) * bigramWeight + lower.size() * trigramWeight;
+    qint64 hits = weights;
+    for (Window window(*this, lower); window.advance();) {
+        hits -= m_bigrams[window.bigram()] ? 0 : bigramWeight;
+        if (window.hasTrigram())
+            hits -= m_trigrams[window.trigram()] ? 0 : trigramWeight;
+        if (hits * 100 < lowestOfInterest * weights)
+            return 0;
+    }
     return int(hits * 100 / weights);
 }
 
-void NgramTables::Counts::add(quint64 ngram)
+void NgramTables::addLetter(QChar unit)
 {
-    quint64 &slot = m_slots[slotFor(ngram)];
-    if (slot == 0) {
-        slot = ngram << countBits | 1;
-        if (++m_used * 2 > m_slots.size())
-            grow();
-    } else if ((slot & maxCount) < maxCount) {
-        ++slot;
-    }
-}
-
-int NgramTables::Counts::value(quint64 ngram) const
-{
-    return int(m_slots[slotFor(ngram)] & maxCount);
-}
-
-size_t NgramTables::Counts::slotFor(quint64 ngram) const
-{
-    // Fibonacci hashing: the top bits of the product depend on every unit.
-    constexpr quint64 goldenRatio = 0x9E3779B97F4A7C15;
-    const size_t mask = m_slots.size() - 1;
-    auto slot = size_t((ngram * goldenRatio) >> std::countl_zero(quint64(mask)));
-    while (m_slots[slot] != 0 && m_slots[slot] >> countBits != ngram)
-        slot = (slot + 1) & mask;
-    return slot;
-}
-
-void NgramTables::Counts::grow()
-{
-    const std::vector<quint64> old = std::exchange(m_slots, std::vector<quint64>(m_slots.size() * 2));
-    for (const quint64 slot : old) {
-        if (slot != 0)
-            m_slots[slotFor(slot >> countBits)] = slot;
-    }
+    m_letters.resize(std::max(m_letters.size(), size_t(unit.unicode()) + 1));
+    m_letters[unit.unicode()] = quint16(m_letterCount++);
 }

@@ -6,35 +6,28 @@
 
 class WordSet;
 
-/// How often each pair and triple of letters occurs in the words of one list, word starts and ends included.
+/// Which pairs and triples of letters are common in the words of one list, word starts and ends included.
+///
+/// The tables have a bit for every combination of the list's letters: small and fast, as long as that is an alphabet.
 class NgramTables
 {
 public:
-    /// Shorter words score 0: too many of them look plausible by chance.
-    static constexpr qsizetype shortestScoredWord = 6;
-
     explicit NgramTables(const WordSet &words);
 
-    /// The share, from 0 to 100, of the word's n-grams that are common in the list. Trigrams weigh double.
-    int score(const QString &word) const;
+    /// The share, from 0 to 100, of the word's n-grams that are common in the list. Trigrams weigh double. A word of
+    /// five units or fewer scores 0, since too many of those look plausible by chance.
+    ///
+    /// A score below the lowest of interest is given as 0, which is known after a few letters of gibberish.
+    int score(const QString &word, int lowestOfInterest = 0) const;
 
 private:
-    /// Counts by n-gram, the units of which are packed into a number.
-    class Counts
-    {
-    public:
-        void add(quint64 ngram);
-        int value(quint64 ngram) const;
+    class Window;
 
-    private:
-        size_t slotFor(quint64 ngram) const;
-        void grow();
+    void addLetter(QChar unit);
+    size_t letterOf(QChar unit) const { return unit.unicode() < m_letters.size() ? m_letters[unit.unicode()] : 0; }
 
-        /// The n-gram above 16 bits of count, which stops at its maximum; 0 when free. The size is a power of two.
-        std::vector<quint64> m_slots = std::vector<quint64>(1024);
-        size_t m_used = 0;
-    };
-
-    Counts m_bigrams;
-    Counts m_trigrams;
+    std::vector<quint16> m_letters; ///< Numbers the units of the list from 1; 0 stands for every other unit.
+    size_t m_letterCount = 1;
+    std::vector<bool> m_bigrams;
+    std::vector<bool> m_trigrams;
 };

@@ -1,63 +1,90 @@
 #include "detection/runtimelayoutmaps.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
-QChar sameKeyOn(const LayoutKeymap &target, const LayoutKeymap &source, QChar unit)
+constexpr KeyStroke noKey = std::numeric_limits<KeyStroke>::max();
+
+template<typename T>
+void putAt(std::vector<T> &table, size_t index, T value, T filler)
 {
-    const auto key = source.charToKey.constFind(unit);
-    return key == source.charToKey.cend() ? QChar() : target.keyToChar.value(*key);
+    table.resize(std::max(table.size(), index + 1), filler);
+    table[index] = value;
 }
 
 } // namespace
+
+RuntimeLayoutMaps::Layout::Layout(const LayoutKeymap &keymap)
+    : m_keymap(keymap)
+{
+    for (const auto &[unit, key] : keymap.charToKey.asKeyValueRange())
+        putAt(m_keyByChar, unit.unicode(), key, noKey);
+    for (const auto &[key, unit] : keymap.keyToChar.asKeyValueRange())
+        putAt(m_charByKey, key, unit, QChar());
+}
+
+inline QChar RuntimeLayoutMaps::Layout::sameKeyOn(const Layout &target, QChar unit) const
+{
+    const KeyStroke key = unit.unicode() < m_keyByChar.size() ? m_keyByChar[unit.unicode()] : noKey;
+    return key < target.m_charByKey.size() ? target.m_charByKey[key] : QChar();
+}
 
 bool RuntimeLayoutMaps::reload()
 {
     if (!m_enabled)
         return false;
     replace(m_source ? m_source() : QList<LayoutKeymap>());
-    return !m_keymaps.isEmpty();
+    return !m_layouts.empty();
 }
 
-void RuntimeLayoutMaps::replace(QList<LayoutKeymap> keymaps)
+void RuntimeLayoutMaps::replace(const QList<LayoutKeymap> &keymaps)
 {
-    m_keymaps = std::move(keymaps);
+    m_layouts = std::vector<Layout>(keymaps.begin(), keymaps.end());
 }
 
 void RuntimeLayoutMaps::noteActiveLayout(LayoutHandle handle, const QString &layoutCode)
 {
     if (handle == 0 || layoutCode.isEmpty())
         return;
-    for (qsizetype i = 0; i < m_keymaps.size(); ++i) {
-        if (m_keymaps.at(i).handle == handle && m_keymaps.at(i).layoutCode == layoutCode) {
-            m_keymaps.move(i, 0);
-            return;
-        }
-    }
+    const auto active = std::ranges::find_if(m_layouts, [&](const Layout &layout) {
+        return layout.keymap().handle == handle && layout.keymap().layoutCode == layoutCode;
+    });
+    if (active != m_layouts.end())
+        std::rotate(m_layouts.begin(), active, active + 1);
 }
 
 const LayoutKeymap *RuntimeLayoutMaps::keymapFor(QStringView layoutCode) const
 {
+    const Layout *layout = layoutFor(layoutCode);
+    return layout ? &layout->keymap() : nullptr;
+}
+
+const RuntimeLayoutMaps::Layout *RuntimeLayoutMaps::layoutFor(QStringView layoutCode) const
+{
     if (!m_enabled)
         return nullptr;
-    // Asked several times for every word; on two letters, Qt's comparison costs more to call than this one to run.
-    for (const LayoutKeymap &keymap : m_keymaps) {
-        if (std::ranges::equal(keymap.layoutCode, layoutCode))
-            return &keymap;
+    // On two letters, Qt's comparison costs more to call than this one to run.
+    for (const Layout &layout : m_layouts) {
+        if (std::ranges::equal(layout.keymap().layoutCode, layoutCode))
+            return &layout;
     }
     return nullptr;
 }
 
 QString RuntimeLayoutMaps::convert(const QString &text, QStringView fromLayout, QStringView toLayout) const
 {
-    const LayoutKeymap *source = keymapFor(fromLayout);
-    const LayoutKeymap *target = keymapFor(toLayout);
+    const Layout *source = layoutFor(fromLayout);
+    const Layout *target = layoutFor(toLayout);
     if (!source || !target)
         return {};
 
-    QString result = text;
-    for (QChar &unit : result) {
-        unit = sameKeyOn(*target, *source, unit);
-        if (unit.isNull())
+    QString result(text.size(), Qt::Uninitialized);
+    QChar *next = result.data();
+    for (const QChar unit : text) {
+        *next = source->sameKeyOn(*target, unit);
+        if (next++->isNull())
             return {};
     }
     return result;
@@ -65,7 +92,7 @@ QString RuntimeLayoutMaps::convert(const QString &text, QStringView fromLayout, 
 
 QChar RuntimeLayoutMaps::convert(QChar unit, QStringView fromLayout, QStringView toLayout) const
 {
-    const LayoutKeymap *source = keymapFor(fromLayout);
-    const LayoutKeymap *target = keymapFor(toLayout);
-    return source && target ? sameKeyOn(*target, *source, unit) : QChar();
+    const Layout *source = layoutFor(fromLayout);
+    const Layout *target = layoutFor(toLayout);
+    return source && target ? source->sameKeyOn(*target, unit) : QChar();
 }

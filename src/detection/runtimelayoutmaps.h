@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <functional>
+#include <vector>
 
 /// The keymaps of the installed layouts as the desktop reports them, and conversion between them key by key.
 class RuntimeLayoutMaps
@@ -21,7 +22,7 @@ public:
 
     /// True if the source gave at least one keymap.
     bool reload();
-    void replace(QList<LayoutKeymap> keymaps);
+    void replace(const QList<LayoutKeymap> &keymaps);
 
     /// Of several layouts with one code, the one that was active last converts; until then, the first.
     void noteActiveLayout(LayoutHandle handle, const QString &layoutCode);
@@ -33,7 +34,25 @@ public:
     QChar convert(QChar unit, QStringView fromLayout, QStringView toLayout) const;
 
 private:
+    /// A keymap with its tables spread out into arrays: every word is read through each layout many times over.
+    class Layout
+    {
+    public:
+        explicit Layout(const LayoutKeymap &keymap);
+
+        const LayoutKeymap &keymap() const { return m_keymap; }
+        /// What the key of this unit types on the target; null if either layout has no such key.
+        QChar sameKeyOn(const Layout &target, QChar unit) const;
+
+    private:
+        LayoutKeymap m_keymap;
+        std::vector<KeyStroke> m_keyByChar;
+        std::vector<QChar> m_charByKey;
+    };
+
+    const Layout *layoutFor(QStringView layoutCode) const;
+
     KeymapSource m_source;
     bool m_enabled = true;
-    QList<LayoutKeymap> m_keymaps; ///< The one that converts is the first with its code.
+    std::vector<Layout> m_layouts; ///< The one that converts is the first with its code.
 };

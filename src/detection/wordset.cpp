@@ -5,21 +5,34 @@
 
 #include <bit>
 
+namespace {
+
+/// Never 0, and taken from bits that play no part in choosing the slot.
+quint8 tagOf(size_t hash)
+{
+    return quint8(hash >> 24 | 1);
+}
+
+} // namespace
+
 WordSet::WordSet(QStringView lines)
 {
     const auto mostWords = size_t(lines.count(u'\n')) + 1;
     m_buffer.reserve(lines.size());
     m_offsets.reserve(mostWords + 1);
-    m_slots.resize(std::bit_ceil(mostWords * 2));
+    m_tags.resize(std::bit_ceil(mostWords * 2));
+    m_indexes.resize(m_tags.size());
 
     for (const QStringView line : qTokenize(lines, u'\n')) {
         const QStringView word = line.trimmed();
-        quint32 &slot = m_slots[slotFor(word)];
-        if (word.isEmpty() || slot != 0)
+        const size_t hash = qHash(word);
+        const size_t slot = slotFor(word, hash);
+        if (word.isEmpty() || m_tags[slot] != 0)
             continue;
+        m_tags[slot] = tagOf(hash);
+        m_indexes[slot] = quint32(size());
         m_buffer.append(word);
         m_offsets.push_back(quint32(m_buffer.size()));
-        slot = quint32(size());
     }
 }
 
@@ -28,11 +41,17 @@ QStringView WordSet::at(qsizetype index) const
     return {m_buffer.constData() + m_offsets[index], m_buffer.constData() + m_offsets[index + 1]};
 }
 
-size_t WordSet::slotFor(QStringView word) const
+qsizetype WordSet::indexOf(QStringView word) const
 {
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = qHash(word) & mask;
-    while (m_slots[slot] != 0 && at(m_slots[slot] - 1) != word)
+    const size_t slot = slotFor(word, qHash(word));
+    return m_tags[slot] == 0 ? -1 : qsizetype(m_indexes[slot]);
+}
+
+size_t WordSet::slotFor(QStringView word, size_t hash) const
+{
+    const size_t mask = m_tags.size() - 1;
+    size_t slot = hash & mask;
+    while (m_tags[slot] != 0 && (m_tags[slot] != tagOf(hash) || at(m_indexes[slot]) != word))
         slot = (slot + 1) & mask;
     return slot;
 }

@@ -17,16 +17,20 @@ public:
     QStringView at(qsizetype index) const;
 
     /// -1 for a word that is not in the set. The comparison is exact.
-    qsizetype indexOf(QStringView word) const { return qsizetype(m_slots[slotFor(word)]) - 1; }
+    qsizetype indexOf(QStringView word) const;
     bool contains(QStringView word) const { return indexOf(word) >= 0; }
 
 private:
     /// The slot that holds the word, or the free one where it belongs.
-    size_t slotFor(QStringView word) const;
+    size_t slotFor(QStringView word, size_t hash) const;
 
     QString m_buffer;
     std::vector<quint32> m_offsets = {0}; ///< Where each word starts, and where the last one ends.
-    std::vector<quint32> m_slots = {0};   ///< A word's index plus one, or 0. The size is a power of two.
+
+    // The hash table, whose size is a power of two. Most words looked up are not in the set, and for those the tags
+    // are all that is read: few enough bytes to stay in the processor's cache.
+    std::vector<quint8> m_tags = {0}; ///< A few bits of the word's hash; 0 in a free slot.
+    std::vector<quint32> m_indexes = {0};
 };
 
 /// The spelling, with accents and final sigma, of the words of a set that holds them without.

@@ -93,7 +93,6 @@ private Q_SLOTS:
         QTest::newRow("trigrams") << 4 << 10 * 100 / 19;
         QTest::newRow("still only trigrams") << 7 << 10 * 100 / 19;
         QTest::newRow("bigrams too") << 8 << 16 * 100 / 19;
-        QTest::newRow("more than a count holds") << 65'536 << 16 * 100 / 19;
     }
 
     void scoreCountsOnlyCommonNgrams()
@@ -105,6 +104,11 @@ private Q_SLOTS:
         const NgramTables tables{WordSet(lines)};
         QTEST(tables.score("ABCdef"), "score");
         QCOMPARE(tables.score("abcde"), 0);
+        QCOMPARE(tables.score("αβγδεζ"), 0);
+
+        const int score = tables.score("abcdef");
+        QCOMPARE(tables.score("abcdef", score), score);
+        QCOMPARE(tables.score("abcdef", score + 1), 0);
     }
 
     void withoutListsNothingIsJudged()
