@@ -269,10 +269,9 @@ void MismatchDetector::reachBoundary(QChar unit)
 
 void MismatchDetector::finishWord(bool boundaryIsSpace)
 {
-    if (m_typing.word.isEmpty())
-        return;
+    // Also when the word was erased, or its dead key would count for the next one.
     const Typing typed = std::exchange(m_typing, {});
-    if (!m_model.wordListsLoaded())
+    if (typed.word.isEmpty() || !m_model.wordListsLoaded())
         return;
 
     WordTraits traits = {

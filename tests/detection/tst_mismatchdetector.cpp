@@ -96,10 +96,11 @@ private Q_SLOTS:
         row("eta needs a space", "us gr", ";h.", "");
         row("eta needs a single semicolon", "us gr", ";;h ", "");
         row("dead key taken back", "us gr", ";\bh ", "");
+        row("dead key of an erased word", "us gr", ";a\b\b to ", "");
         row("semicolon after English", "us gr", "me; to ", "");
 
         row("comma as tav", "us he", "t, ", "את");
-        row("comma as punctuation", "us he", "hello, world ", "");
+        row("comma as punctuation", "us he", "hello, us, world ", "");
         row("comma between words", "us he", "hello,akuo ", "שלום");
         row("comma taken back", "us he", "t,\b ", "");
 
