@@ -29,7 +29,9 @@ def settle(language, spellings, drafts):
     very_common_twins, other_twins = set(), set()
     for rival in rivals_of(language):
         entries = list(drafts[rival])
-        very_common_twins |= twins_of(entries[:VERY_COMMON_WORDS], rival, language)
+        twins = twins_of(entries[:VERY_COMMON_WORDS], rival, language)
+        # With such a word listed, its English twin would be warned about whenever a comma follows it.
+        very_common_twins |= twins | {twin + language.comma_letter for twin in twins}
         other_twins |= twins_of(entries[VERY_COMMON_WORDS:], rival, language)
 
     def is_among(twins, spelling):

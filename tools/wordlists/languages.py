@@ -56,6 +56,8 @@ class Language(NamedTuple):
     prefixes: tuple[str, ...] = ()
     #: Letters on keys that are punctuation on the US layout, where they cut a word into pieces.
     cutting_letters: str = ""
+    #: The letter on the comma key, if the detector reads a comma after a word as that letter.
+    comma_letter: str = ""
     capitalises_nouns: bool = False
     #: The dictionaries of another language whose words are mixed into this one's sources.
     intruders: tuple[Dictionary, ...] = ()
@@ -125,6 +127,7 @@ LANGUAGES = (
         vocabulary=Vocabulary("heb"),
         dictionaries=(Dictionary("hunspell-he", "he_IL"),),
         cutting_letters="ףץ",
+        comma_letter="ת",
         prefixes=("ו", "ה", "ב", "ל", "מ", "ש", "כ", "וה", "וב", "ול", "מה", "שה"),
     ),
     Language(
