@@ -1,8 +1,8 @@
 #include "detection/mismatchdetector.h"
 
 #include "detection/keytables.h"
-#include "detection/keytext.h"
 #include "detection/wordforms.h"
+#include "layouts/keytext.h"
 #include "layouts/languages.h"
 #include "support/sessionlog.h"
 

@@ -1,6 +1,6 @@
 #include "detection/typingsampler.h"
 
-#include "detection/keytext.h"
+#include "layouts/keytext.h"
 
 #include <utility>
 

@@ -6,9 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The bits of a language identifier that name the language; the others name the region.
-constexpr quint16 primaryLanguageMask = 0x3FF;
-
 struct LanguageId
 {
     QLatin1StringView layoutCode;
@@ -23,6 +20,13 @@ constexpr LanguageId keyboardLayouts[] = {
 
 /// Typed through an input method: recognised in a handle, but never given one here.
 constexpr LanguageId inputMethodLanguages[] = {{"zh"_L1, 0x04}, {"ja"_L1, 0x11}, {"ko"_L1, 0x12}};
+
+/// XKB names its layouts after countries.
+constexpr std::pair<QLatin1StringView, QLatin1StringView> xkbAliases[] = {
+    {"ua"_L1, "uk"_L1}, {"il"_L1, "he"_L1}, {"ara"_L1, "ar"_L1}, {"se"_L1, "sv"_L1},
+    {"dk"_L1, "da"_L1}, {"gb"_L1, "us"_L1}, {"br"_L1, "pt"_L1},  {"ch"_L1, "de"_L1},
+    {"at"_L1, "de"_L1}, {"be"_L1, "fr"_L1}, {"ca"_L1, "fr"_L1},
+};
 
 } // namespace
 
@@ -46,4 +50,14 @@ quint16 languageIdForLayoutCode(const QString &layoutCode)
             return id;
     }
     return 0;
+}
+
+QString layoutCodeForXkbLayout(const QString &xkbLayout)
+{
+    const QString name = xkbLayout.trimmed().toLower();
+    for (const auto &[alias, code] : xkbAliases) {
+        if (name == alias)
+            return code;
+    }
+    return languageIdForLayoutCode(name) != 0 ? name : QString();
 }

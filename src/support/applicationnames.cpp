@@ -27,6 +27,13 @@ QStringView afterLast(QStringView text, QChar separator)
 
 } // namespace
 
+QString exeNameFromLinkTarget(const QString &target)
+{
+    constexpr auto deletedSuffix = " (deleted)"_L1;
+    const QStringView name = afterLast(target, u'/');
+    return name.chopped(name.endsWith(deletedSuffix) ? deletedSuffix.size() : 0).toString();
+}
+
 bool isOwnApplication(const QString &exe)
 {
     if (exe.isEmpty())

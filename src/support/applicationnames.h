@@ -5,6 +5,9 @@
 
 // What the name of a foreground application says about it. Names are compared without regard to case.
 
+/// The executable's name in the target of a /proc/PID/exe link, also after an update has replaced the file.
+QString exeNameFromLinkTarget(const QString &target);
+
 /// Whether the executable name is this program's, here or as a settings file from the other platform names it.
 bool isOwnApplication(const QString &exe);
 

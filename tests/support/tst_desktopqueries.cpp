@@ -106,6 +106,12 @@ private Q_SLOTS:
         QVERIFY(SystemMotion::animationsEnabled());
     }
 
+    void executableNames()
+    {
+        QCOMPARE(exeNameFromLinkTarget("/opt/my apps/editor (deleted)"), "editor");
+        QCOMPARE(exeNameFromLinkTarget("/opt/old (deleted)/editor.bin"), "editor.bin");
+    }
+
     void terminals()
     {
         for (const char *name : {"org.gnome.Terminal.desktop", "/usr/bin/Alacritty", "org.kde.konsole", " st "})
