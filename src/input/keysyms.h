@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+/// What a key stands for on the active layout, in X's numbering. 0 is nothing.
+using Keysym = quint32;
+
+/// Empty for a keysym that types nothing.
+QString keysymText(Keysym keysym);
+
+/// Shift, Control, AltGr, the locks, the keys that change the layout, and their like.
+bool isModifierKeysym(Keysym keysym);
+/// Whether the key may add to a text or take from it: not a modifier, a function key or a cursor key.
+bool isTextualKeysym(Keysym keysym);
+bool isKeypadKeysym(Keysym keysym);
+/// What the desktop's keys for switching the layout produce.
+bool isGroupSwitchKeysym(Keysym keysym);
