@@ -1,5 +1,7 @@
 #include "testing/childprocess.h"
 
+#include "testing/files.h"
+
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -15,6 +17,9 @@ constexpr int graceMs = 3000;
 
 ChildProcess::ChildProcess(const QString &program, const QStringList &arguments)
 {
+    if (!m_errorFile.open())
+        qFatal("Cannot make a temporary file: %s", qPrintable(m_errorFile.errorString()));
+    m_process.setStandardErrorFile(m_errorFile.fileName());
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(deadlineMs))
@@ -66,6 +71,14 @@ QString ChildProcess::output()
 QString ChildProcess::errorOutput()
 {
     m_process.waitForFinished(deadlineMs);
-    m_errorOutput += m_process.readAllStandardError();
-    return QString::fromUtf8(m_errorOutput);
+    return QString::fromUtf8(readFile(m_errorFile.fileName()));
+}
+
+QString runProgram(const QString &program, const QStringList &arguments)
+{
+    ChildProcess process(program, arguments);
+    if (process.exitCode() != 0)
+        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(' ')),
+               qPrintable(process.errorOutput()));
+    return process.output();
 }

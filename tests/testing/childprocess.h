@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QTemporaryFile>
 
 /// A running program that does not outlive its object, or the test process. Every wait has a deadline.
 ///
@@ -16,6 +17,7 @@ public:
 
     /// Waits for the next line of standard output. Empty if the process ends first.
     QString readLine();
+    qint64 id() const { return m_process.processId(); }
     void sendSignal(int signalNumber);
 
     /// Waits for the end of the process.
@@ -28,6 +30,9 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(ChildProcess)
 
+    QTemporaryFile m_errorFile; ///< Not a pipe, which a talkative server would fill while nobody reads it.
     QProcess m_process;
-    QByteArray m_errorOutput;
 };
+
+/// Runs a program to its end and gives its output. A failure ends the test program.
+QString runProgram(const QString &program, const QStringList &arguments = {});

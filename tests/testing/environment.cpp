@@ -14,6 +14,15 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
+// clang-format off
+constexpr const char *desktopVariables[] = {
+    "APPDIR", "APPIMAGE", "DESKTOP_SESSION", "DISPLAY", "GDK_BACKEND", "GTK_IM_MODULE", "KDE_FULL_SESSION",
+    "PULSE_SERVER", "QT_IM_MODULE", "QT_MESSAGE_PATTERN", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS", "QT_STYLE_OVERRIDE", "SESSION_MANAGER", "TOLVANE_APPRUN", "WAYLAND_DISPLAY",
+    "XAUTHORITY", "XCOMPOSEFILE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "XMODIFIERS",
+};
+// clang-format on
+
 void require(bool succeeded, const char *what)
 {
     if (!succeeded)
@@ -72,10 +81,8 @@ TemporaryHome::TemporaryHome()
     m_environment.set("LC_ALL", "C.UTF-8");
     m_environment.set("QT_FORCE_STDERR_LOGGING", "1");
     m_environment.set("QT_LOGGING_RULES", "default.debug=true");
-    for (const char *name : {"APPDIR", "APPIMAGE", "DISPLAY", "QT_MESSAGE_PATTERN", "TOLVANE_APPRUN", "WAYLAND_DISPLAY",
-                             "XAUTHORITY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"}) {
+    for (const char *name : desktopVariables)
         m_environment.unset(name);
-    }
 }
 
 Unprivileged::Unprivileged(const TemporaryHome &home)

@@ -2,8 +2,9 @@
 
 #include <csignal>
 
-XServer::XServer()
-    : m_process("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"})
+XServer::XServer(QSize screenSize)
+    : m_process("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-dpi", "96", "-screen", "0",
+                         QString("%1x%2x24").arg(screenSize.width()).arg(screenSize.height())})
 {
     const QString number = m_process.readLine();
     if (number.isEmpty())

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "testing/childprocess.h"
+#include "testing/environment.h"
+
+/// A session bus of the test's own, which DBUS_SESSION_BUS_ADDRESS names meanwhile. It starts no services.
+class SessionBus
+{
+public:
+    /// Returns once the bus accepts clients.
+    SessionBus();
+
+private:
+    QTemporaryDir m_directory;
+    ChildProcess m_process;
+    ScopedEnvironment m_environment;
+};

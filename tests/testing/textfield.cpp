@@ -1,0 +1,17 @@
+#include "testing/textfield.h"
+
+#include "testing/testdesktop.h"
+
+TextField::TextField()
+    : m_process(exeName, {"--entry", "--title", "Another program", "--text", "Type here", "--width", "420"})
+    , m_window(desktop().waitForWindowOf(m_process.id()))
+{
+}
+
+QString TextField::finish()
+{
+    desktop().keyboard().tap("Return");
+    if (m_process.exitCode() != 0)
+        return "(the field failed) " + m_process.errorOutput();
+    return m_process.readLine();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "input/x11/x11types.h"
+
+#include <QImage>
+
+/// Another program on the display: it does to the X server what programs do, and looks at what is there.
+///
+/// The server has done what a function asks by the time it returns. X errors are ignored.
+class XClient
+{
+public:
+    enum class Protocol { Core, XInput2 };
+
+    XClient();
+    ~XClient();
+
+    Display *display() const { return m_display; }
+    quintptr rootWindow() const;
+
+    /// An unmapped window, which goes when the client does.
+    quintptr createWindow(const QRect &geometry);
+    void destroyWindow(quintptr window);
+    /// On the screen, without the frame.
+    QRect geometryOf(quintptr window) const;
+
+    QList<quintptr> numbersOf(quintptr window, const char *property) const;
+    void setNumber(quintptr window, const char *property, quintptr number);
+    quintptr selectionOwner(const char *selection) const;
+
+    /// The top-level window that keys go to; 0 while the server and the window manager disagree.
+    quintptr focusedWindow() const;
+    /// Asks the window manager, as a task bar would, and does not wait for it.
+    void askWindowManager(quintptr window, const char *request, long argument);
+
+    int activeLayout() const;
+    void lockLayout(int position);
+    void lockModifiers(uint modifiers);
+    /// Makes a key the only one of the modifier with this bit number, and takes it from any other.
+    void assignModifier(uint keyCode, int bit);
+
+    /// As a lock screen or a password prompt does. False if another client has the keyboard.
+    bool grabKeyboard();
+    void ungrabKeyboard();
+    /// False if another client has the combination.
+    bool grabKey(Protocol protocol, uint keyCode, uint modifiers);
+
+    void movePointer(QPoint position);
+    void click(QPoint position);
+
+    QImage screenshot() const;
+
+private:
+    Q_DISABLE_COPY_MOVE(XClient)
+
+    Display *m_display;
+};
