@@ -3,6 +3,8 @@
 #include <QObject>
 
 /// The source of the user's key presses in every application, whatever the kind of session.
+///
+/// A receiver of the key signals may stop it, but must not run an event loop: later keys would overtake.
 class KeyListener : public QObject
 {
     Q_OBJECT

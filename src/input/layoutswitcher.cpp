@@ -19,21 +19,18 @@ bool desktopReasserted = false;
 /// A switch that has been requested.
 struct Attempt
 {
-    /// Nothing while it is too early to tell.
-    std::optional<Outcome> check(int elapsedMs) const;
+    /// To be called after the settle time.
+    Outcome check() const;
 
     LayoutHandle handle;
     QString layoutCode;
 };
 
-std::optional<Outcome> Attempt::check(int elapsedMs) const
+Outcome Attempt::check() const
 {
-    if (elapsedMs < settleMs)
-        return std::nullopt;
-
     const DesktopPlatform &platform = DesktopPlatform::instance();
     if (platform.isLayoutActive(handle)) {
-        qInfo().nospace() << "Keyboard layout switched to " << layoutCode << " after " << elapsedMs << "ms";
+        qInfo().nospace() << "Keyboard layout switched to " << layoutCode << " after " << settleMs << "ms";
         return Outcome::Switched;
     }
     if (!platform.desktopMayRevertLayout()) {
@@ -66,27 +63,19 @@ std::optional<Attempt> request(const QString &layoutCode)
     return Attempt{handle, code};
 }
 
-void checkUntilDecided(const Attempt &attempt, int elapsedMs, QObject *context,
-                       const std::function<void(Outcome)> &done)
-{
-    if (const std::optional<Outcome> outcome = attempt.check(elapsedMs)) {
-        if (done)
-            done(*outcome);
-        return;
-    }
-    QTimer::singleShot(pollIntervalMs, context,
-                       [=] { checkUntilDecided(attempt, elapsedMs + pollIntervalMs, context, done); });
-}
-
 } // namespace
 
 void switchToAsync(const QString &layoutCode, quintptr /*targetWindow*/, QObject *context,
                    const std::function<void(Outcome)> &done)
 {
+    const auto report = [done](Outcome outcome) {
+        if (done)
+            done(outcome);
+    };
     if (const std::optional<Attempt> attempt = request(layoutCode))
-        checkUntilDecided(*attempt, 0, context, done);
-    else if (done)
-        done(Outcome::NotAttempted);
+        QTimer::singleShot(settleMs, context, [report, attempt] { report(attempt->check()); });
+    else
+        report(Outcome::NotAttempted);
 }
 
 bool switchTo(const QString &layoutCode)
@@ -95,7 +84,7 @@ bool switchTo(const QString &layoutCode)
     if (!attempt)
         return false;
     QThread::msleep(settleMs);
-    return attempt->check(settleMs) == Outcome::Switched;
+    return attempt->check() == Outcome::Switched;
 }
 
 void watchTargetLiveness(quintptr /*targetWindow*/, QObject * /*context*/,

@@ -11,7 +11,6 @@ class QObject;
 /// Switches the keyboard layout through the DesktopPlatform, and checks that the switch holds. GUI thread only.
 namespace LayoutSwitcher {
 
-inline constexpr int pollIntervalMs = 25;
 /// A desktop that takes a switch back has done so by then.
 inline constexpr int settleMs = 150;
 

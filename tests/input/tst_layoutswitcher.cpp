@@ -4,6 +4,8 @@
 #include "testing/testdesktop.h"
 #include "testing/textfield.h"
 
+#include <QTimer>
+
 using LayoutSwitcher::Outcome;
 using Verdict = LayoutSwitchBackoff::Verdict;
 
@@ -44,9 +46,10 @@ private Q_SLOTS:
 
     void switchThatIsTakenBack()
     {
+        // Timers fire in the order in which they are due, however late.
+        QTimer::singleShot(120, Qt::PreciseTimer, this, [] { desktop().lockLayout(0); });
         switchTo("gr", this);
         QCOMPARE(desktop().activeLayout(), 2);
-        desktop().lockLayout(0);
         COMPARE_EVENTUALLY(m_outcomes, QList{Outcome::NotSwitched});
         QVERIFY(LayoutSwitcher::isSwitchingOverridden());
     }

@@ -65,6 +65,17 @@ quintptr XClient::createWindow(const QRect &geometry)
     return window;
 }
 
+quintptr XClient::createUnmanagedWindow()
+{
+    const Window window = createWindow({100, 100, 10, 10});
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(m_display, window, CWOverrideRedirect, &attributes);
+    XMapWindow(m_display, window);
+    XSync(m_display, True);
+    return window;
+}
+
 void XClient::destroyWindow(quintptr window)
 {
     XDestroyWindow(m_display, window);
@@ -118,6 +129,12 @@ quintptr XClient::focusedWindow() const
     int revertTo = 0;
     XGetInputFocus(m_display, &focus, &revertTo);
     return focus == active || parentOf(m_display, focus) == active ? active : 0;
+}
+
+void XClient::setFocus(quintptr window)
+{
+    XSetInputFocus(m_display, window != 0 ? window : PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, True);
 }
 
 void XClient::askWindowManager(quintptr window, const char *request, long argument)

@@ -20,6 +20,8 @@ public:
 
     /// An unmapped window, which goes when the client does.
     quintptr createWindow(const QRect &geometry);
+    /// A small one on the screen, which the window manager leaves alone.
+    quintptr createUnmanagedWindow();
     void destroyWindow(quintptr window);
     /// On the screen, without the frame.
     QRect geometryOf(quintptr window) const;
@@ -30,6 +32,8 @@ public:
 
     /// The top-level window that keys go to; 0 while the server and the window manager disagree.
     quintptr focusedWindow() const;
+    /// Past the window manager. With 0, keys go to whatever is under the pointer.
+    void setFocus(quintptr window);
     /// Asks the window manager, as a task bar would, and does not wait for it.
     void askWindowManager(quintptr window, const char *request, long argument);
 

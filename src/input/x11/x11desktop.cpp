@@ -82,7 +82,7 @@ private:
     decltype(&XResClientIdsDestroy) m_destroyIds = nullptr;
 };
 
-/// The server tells every client of keymap changes, asked or not. Unread, these would pile up in Xlib for good.
+/// Once Xlib has looked up a key it has itself told of keymap changes. Unread, these would pile up for good.
 void discardQueuedEvents(Display *display)
 {
     while (XEventsQueued(display, QueuedAlready) > 0) {

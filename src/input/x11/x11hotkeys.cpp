@@ -103,7 +103,7 @@ bool X11Hotkeys::registerHotkey(int id, uint modifierFlags, uint virtualKey)
         return false;
 
     // Before the key is looked up: the round trips here bring the news of a keymap that has only just changed.
-    regrabAll();
+    followLockModifiers();
     const int keyCode = XKeysymToKeycode(m_connection.display(), keysym);
     const bool grabbed = keyCode != 0 && grab(id, keyCode, xModifiersForFlags(modifierFlags));
     m_connection.processQueuedEventsSoon();
@@ -213,14 +213,17 @@ void X11Hotkeys::ungrab(const Registration &registration) const
     XSync(display, False);
 }
 
-void X11Hotkeys::regrabAll()
+void X11Hotkeys::followLockModifiers()
 {
     // The server also reports a mapping change whenever typing passes from one keyboard to another, which the first
     // modifier of a hotkey can cause. Letting go of grabs that are still right would lose that very hotkey.
     const uint lockMask = lockModifierMask(m_connection.display());
-    if (std::exchange(m_lockMask, lockMask) == lockMask)
-        return;
+    if (std::exchange(m_lockMask, lockMask) != lockMask)
+        regrabAll();
+}
 
+void X11Hotkeys::regrabAll()
+{
     const QHash<int, Registration> registrations = m_registrations;
     unregisterAll();
     for (const auto &[id, registration] : registrations.asKeyValueRange()) {
@@ -237,15 +240,23 @@ void X11Hotkeys::processEvents()
     while (m_connection.nextEvent(&event)) {
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
-            if (event.xmapping.request != MappingPointer)
-                regrabAll();
+            if (event.xmapping.request != MappingPointer && !m_registrations.isEmpty())
+                followLockModifiers();
         } else if (const auto key = m_connection.keyEvent(&event)) {
             if (key->type == Type::Release)
                 onKeyRelease(key->keyCode);
-            else if (const std::optional<int> id = idFor(key->keyCode, key->modifiers))
-                m_pressedIds.insert(*id);
+            else if (!key->repeat)
+                onKeyPress(key->keyCode, key->modifiers);
         }
     }
+}
+
+void X11Hotkeys::onKeyPress(int keyCode, uint modifiers)
+{
+    // A hotkey that was still down when the grab of another ended has had its release unseen.
+    m_pressedIds.removeIf([&](int id) { return m_registrations.value(id).keycode == keyCode; });
+    if (const std::optional<int> id = idFor(keyCode, modifiers))
+        m_pressedIds.insert(*id);
 }
 
 /// By the key alone, since the modifiers are often let go first.

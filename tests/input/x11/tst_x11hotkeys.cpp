@@ -97,11 +97,32 @@ private Q_SLOTS:
         QCOMPARE(fired(), QList{1});
 
         constexpr int mod3 = 5;
-        desktop().assignModifier(keyCodeOf("Num_Lock"), mod3);
-        VERIFY_EVENTUALLY(X11Hotkeys::isRegisteredCombination(keyCodeOf("L"), ctrlAlt | 1 | 1 << mod3));
-        desktop().lockModifiers(1 << mod3);
-        keyboard().tap("Ctrl+Alt+Shift+L");
-        QCOMPARE(fired(), QList{1});
+        constexpr uint ctrlAltShift = ctrlAlt | 1;
+        for (const char *lock : {"Num_Lock", "Scroll_Lock"}) {
+            desktop().setLayouts({"us"});
+            VERIFY_EVENTUALLY(!X11Hotkeys::isRegisteredCombination(keyCodeOf("L"), ctrlAltShift | 1 << mod3));
+            desktop().assignModifier(keyCodeOf(lock), mod3);
+            VERIFY_EVENTUALLY(X11Hotkeys::isRegisteredCombination(keyCodeOf("L"), ctrlAltShift | 1 << mod3));
+            desktop().lockModifiers(1 << mod3);
+            keyboard().tap("Ctrl+Alt+Shift+L");
+            QCOMPARE(fired(), QList{1});
+        }
+
+        desktop().setLayouts({"us"});
+        VERIFY_EVENTUALLY(XClient().grabKey(XClient::Protocol::XInput2, keyCodeOf("L"), ctrlAltShift | 1 << mod3));
+    }
+
+    void hotkeyWhoseReleaseWentUnseenDoesNotFireLater()
+    {
+        QVERIFY(m_hotkeys->registerHotkey(2, ctrl | alt | shift, 'K'));
+        keyboard().press("Ctrl+Alt+Shift+L+K");
+        keyboard().release("Ctrl+Alt+Shift+K+L");
+
+        keyboard().press("Ctrl+Alt+Shift+L");
+        keyboard().release("Ctrl+Alt+Shift");
+        keyboard().tap("K");
+        keyboard().release("L");
+        QCOMPARE(fired(), QList({1, 1}));
     }
 
     void isNotLostWhenTypingPassesFromAnotherKeyboard()

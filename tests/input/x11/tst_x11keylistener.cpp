@@ -11,6 +11,8 @@
 
 #include <QSignalSpy>
 
+#include <thread>
+
 class TestX11KeyListener : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,15 @@ private:
         if (!eventually([&] { return m_text.endsWith(end); }))
             return "(incomplete) " + m_text;
         return std::exchange(m_text, {}).chopped(1);
+    }
+
+    /// Waits until every event so far has been handled, without typing.
+    void catchUp()
+    {
+        const QSignalSpy changes(m_listener.get(), &KeyListener::activeLayoutChanged);
+        desktop().lockLayout(1);
+        desktop().lockLayout(0);
+        waitUntil("the listener has caught up", [&] { return changes.size() == 2; });
     }
 
     std::unique_ptr<X11KeyListener> m_listener;
@@ -68,8 +79,8 @@ private Q_SLOTS:
                              << "";
         QTest::newRow("de") << "de" << 0x407 << "Zürich é @"
                             << "zÜRICH É @";
-        QTest::newRow("fr") << "fr" << 0x40C << "Noël, fête école"
-                            << "nOËL, FÊTE ÉCOLE";
+        QTest::newRow("fr") << "fr" << 0x40C << "Noël, fête école µ"
+                            << "nOËL, FÊTE ÉCOLE µ";
     }
 
     void hearsWhatTheApplicationGets()
@@ -89,8 +100,8 @@ private Q_SLOTS:
             keyboard().tap("Caps_Lock");
         }
 
+        COMPARE_EVENTUALLY(m_text, text + withCapsLock);
         QCOMPARE(field.finish(), text + withCapsLock);
-        QCOMPARE(heard(), text + withCapsLock + '\r');
         QCOMPARE(m_handles, QSet{LayoutHandle(0x10000 | languageId)});
     }
 
@@ -174,17 +185,97 @@ private Q_SLOTS:
             m_listener->stop();
         VERIFY_EVENTUALLY(lockScreen.grabKeyboard());
         QVERIFY(m_listener->start());
-        keyboard().type("Secret 1");
-        if (!readLate) {
-            const QSignalSpy caughtUp(m_listener.get(), &KeyListener::activeLayoutChanged);
-            desktop().lockLayout(1);
-            desktop().lockLayout(0);
-            COMPARE_EVENTUALLY(caughtUp.size(), 2);
-        }
+        const QSignalSpy physical(m_listener.get(), &KeyListener::physicalKeyPressed);
+        keyboard().type("secret 1");
+        if (!readLate)
+            catchUp();
         lockScreen.ungrabKeyboard();
 
         keyboard().type("after");
         QCOMPARE(heard(), "after");
+        QCOMPARE(physical.size(), 6);
+    }
+
+    void deafToAPromptThatCameAndWentBeforeItsKeysAreRead_data()
+    {
+        QTest::addColumn<bool>("grabsFirst");
+        QTest::newRow("it took the keyboard, then the focus") << true;
+        QTest::newRow("it took the focus, then the keyboard") << false;
+    }
+
+    void deafToAPromptThatCameAndWentBeforeItsKeysAreRead()
+    {
+        QFETCH(bool, grabsFirst);
+        XClient other;
+        const quintptr editor = other.createUnmanagedWindow();
+        const quintptr prompt = other.createUnmanagedWindow();
+        m_listener->stop();
+        other.setFocus(editor);
+        QVERIFY(m_listener->start());
+
+        if (!grabsFirst)
+            other.setFocus(prompt);
+        QVERIFY(other.grabKeyboard());
+        other.setFocus(prompt);
+        keyboard().type("secret");
+        other.ungrabKeyboard();
+        if (!grabsFirst)
+            other.setFocus(editor);
+
+        catchUp();
+        keyboard().type("after");
+        QCOMPARE(heard(), "after");
+    }
+
+    void noticesAGrabWithoutAFocusedWindow()
+    {
+        XClient other;
+        m_listener->stop();
+        other.setFocus(0);
+        QVERIFY(m_listener->start());
+        QCOMPARE(heard(), "");
+
+        VERIFY_EVENTUALLY(other.grabKeyboard());
+        QTest::qSleep(450); // The pause in the typing that makes it look.
+        keyboard().type("secret");
+        catchUp();
+        other.ungrabKeyboard();
+        keyboard().type("after");
+        QCOMPARE(heard(), "after");
+    }
+
+    void probingForAGrabTakesNoKeyFromTheApplication()
+    {
+        TextField field;
+        const QString text = QString("0123456789").repeated(30);
+        const std::jthread typist([&] {
+            PhysicalKeyboard second;
+            for (const QChar digit : text)
+                second.type(digit);
+        });
+        // Each report makes the next key the first after a change of focus, and so a reason to probe.
+        const auto probeAgain = connect(m_listener.get(), &KeyListener::keyPressed, this, [&] {
+            desktop().setNumber(desktop().rootWindow(), "_NET_ACTIVE_WINDOW", field.window());
+        });
+        const bool complete = eventually([&] { return m_text == text; });
+        disconnect(probeAgain);
+        QVERIFY2(complete, qPrintable(m_text));
+        QCOMPARE(field.finish(), text);
+    }
+
+    void followsNewLayoutsWhetherRunningOrNot()
+    {
+        keyboard().type("a");
+        QCOMPARE(heard(), "a");
+        desktop().setLayouts({"gr"});
+        keyboard().type("a");
+        QCOMPARE(heard(), "α");
+        QVERIFY(m_handles.contains(0x408));
+
+        m_listener->stop();
+        QCOMPARE(DesktopPlatform::instance().installedLayoutCodes(), {"gr"});
+        desktop().setLayouts({"he", "us"});
+        COMPARE_EVENTUALLY(DesktopPlatform::instance().installedLayoutCodes(), QStringList({"he", "us"}));
     }
 
     void ownHotkeyIsNoForeignGrab()
@@ -203,8 +294,11 @@ private Q_SLOTS:
 
     void nothingIsReportedAfterStop()
     {
-        // Stopped from inside a report, as happens when an excluded application comes to the front.
-        connect(m_listener.get(), &KeyListener::keyPressed, m_listener.get(), &KeyListener::stop,
+        keyboard().type("unread");
+        m_listener->stop();
+        QVERIFY(m_listener->start());
+
+        connect(m_listener.get(), &KeyListener::physicalKeyPressed, m_listener.get(), &KeyListener::stop,
                 Qt::SingleShotConnection);
         keyboard().type("queued");
         VERIFY_EVENTUALLY(!m_listener->isRunning());
@@ -214,22 +308,26 @@ private Q_SLOTS:
         QVERIFY(m_listener->start());
         keyboard().tap("a");
         keyboard().release("Shift");
-        QCOMPARE(heard(), "qA");
+        QCOMPARE(heard(), "A");
     }
 
-    void keysReadDuringARoundTripDoNotWaitForTheNext()
+    void eventsReadDuringARoundTripDoNotWaitForTheNextKey()
     {
-        // The first key makes the listener probe for a grab and load the keymap. With the replies it reads the keys
-        // typed from inside the report, which then leave the socket silent.
-        connect(
-            m_listener.get(), &KeyListener::keyPressed, this,
-            [] {
-                keyboard().type("bc");
-                X11Desktop::invalidateRulesNames();
-            },
-            Qt::SingleShotConnection);
-        keyboard().type("a");
-        COMPARE_EVENTUALLY(m_text, "abc");
+        // While it is handling the first key, which takes a round trip for the names of the layouts.
+        const auto typeMore = [] {
+            keyboard().type("bc");
+            X11Desktop::invalidateRulesNames();
+        };
+        connect(m_listener.get(), &KeyListener::keyPressed, this, typeMore, Qt::SingleShotConnection);
+        keyboard().type("az");
+        COMPARE_EVENTUALLY(m_text, "azbc");
+
+        // While it starts.
+        m_listener->stop();
+        const QSignalSpy workspaces(m_listener.get(), &KeyListener::activeWorkspaceChanged);
+        desktop().setNumber(desktop().rootWindow(), "_NET_CURRENT_DESKTOP", 0);
+        QVERIFY(m_listener->start());
+        COMPARE_EVENTUALLY(workspaces.size(), 1);
     }
 
     void tellsOfWindowsLayoutsAndWorkspaces()

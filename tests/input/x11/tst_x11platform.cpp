@@ -6,7 +6,9 @@
 
 #include <thread>
 
+// Xlib's header would break Qt Test's macros.
 extern "C" int XQLength(Display *display);
+extern "C" unsigned char XKeysymToKeycode(Display *display, unsigned long keysym);
 
 class TestX11Platform : public QObject
 {
@@ -75,6 +77,7 @@ private Q_SLOTS:
         QCOMPARE(french.keyToChar.value(packKeyStroke(keyCodeOf("q"), 0)), 'a');
         QCOMPARE(french.charToKey.value('A'), packKeyStroke(keyCodeOf("q"), 1));
         QCOMPARE(french.charToKey.value('7'), packKeyStroke(keyCodeOf("7"), 1));
+        QVERIFY(!french.keyToChar.contains(packKeyStroke(keyCodeOf("KP_Divide"), 0)));
         QVERIFY(!french.keyToChar.contains(packKeyStroke(keyCodeOf("bracketleft"), 0)));
     }
 
@@ -131,6 +134,7 @@ private Q_SLOTS:
     void unaskedEventsDoNotPileUp()
     {
         constexpr int mod3 = 5;
+        QVERIFY(XKeysymToKeycode(X11Desktop::sharedDisplay(), 'c') != 0);
         for (int change = 0; change < 10; ++change) {
             desktop().assignModifier(keyCodeOf(change % 2 ? "F1" : "F2"), mod3);
             platform().currentLayout();
