@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr qint64 shortestWindowMs = 15'000;
 /// The time to notice a warning, however fast the user types on.
 constexpr qint64 graceMs = 1500;
 /// A key this early was already on its way down when the warning appeared.
@@ -40,7 +39,7 @@ bool PendingWarning::isActive() const
 
 bool PendingWarning::isWithin(qint64 windowMs) const
 {
-    return isActive() && elapsedMs() <= std::max(shortestWindowMs, windowMs);
+    return isActive() && elapsedMs() <= std::max<qint64>(shortestWindowMs, windowMs);
 }
 
 bool PendingWarning::expireAfter(qint64 windowMs)

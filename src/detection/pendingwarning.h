@@ -6,7 +6,7 @@
 
 /// A warning that has just been shown, and the rules by which typing on dismisses it.
 ///
-/// A window, in milliseconds, is how long the warning stays current; it is never shorter than 15 seconds.
+/// A window, in milliseconds, is how long the warning stays current; one below the shortest counts as that.
 class PendingWarning
 {
 public:
@@ -15,6 +15,8 @@ public:
         DismissNow,        ///< The warning is cleared already.
         DismissAfterGrace, ///< Call dismissIfGraceOver() once graceRemainingMs() have passed.
     };
+
+    static constexpr int shortestWindowMs = 15'000;
 
     explicit PendingWarning(Clock clock = {});
 

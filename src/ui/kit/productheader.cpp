@@ -1,0 +1,39 @@
+#include "ui/kit/productheader.h"
+
+#include "support/product.h"
+#include "ui/kit/labels.h"
+
+#include <QHBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize logoSize(20, 20);
+constexpr auto notice = "What you type stays on this computer"_L1;
+
+} // namespace
+
+QIcon productWindowIcon()
+{
+    return QIcon(u":/resources/icons/tolvane_32x32.png"_s);
+}
+
+QWidget *makeProductHeader(QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    header->setObjectName("productHeader"_L1);
+    header->setStyleSheet(u"QWidget#productHeader { background: transparent; }"_s);
+
+    QLabel *logo = makePlainLabel("productHeaderLogo"_L1);
+    logo->setFixedSize(logoSize);
+    logo->setPixmap(QIcon(u":/resources/icons/tolvane.svg"_s).pixmap(logoSize, header->devicePixelRatio()));
+    const QString text = u"%1 %2 · %3"_s.arg(Product::displayName, Product::version, notice);
+
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins({});
+    row->setSpacing(8);
+    row->addWidget(logo, 0, Qt::AlignVCenter);
+    row->addWidget(makePlainLabel("messageDialogInstructions"_L1, text), 1, Qt::AlignVCenter);
+    return header;
+}
