@@ -1,0 +1,291 @@
+#include "testing/testdesktop.h"
+#include "testing/textfield.h"
+#include "ui/kit/cardtext.h"
+#include "ui/kit/notification.h"
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using Type = Notification::Type;
+
+namespace {
+
+constexpr int staysMs = 0;
+constexpr int briefMs = 50;
+constexpr int longMs = 600'000;
+constexpr QPoint offTheCard(0, 0);
+constexpr QPoint onTheBottomCard(1000, 650);
+
+} // namespace
+
+class TestNotification : public QObject
+{
+    Q_OBJECT
+
+private:
+    template<typename Widget = QLabel>
+    Widget *part(const char *name) const
+    {
+        return m_card->findChild<Widget *>(name);
+    }
+
+    [[nodiscard]] bool isOnScreen() const
+    {
+        return QTest::qWaitForWindowExposed(m_card.get(), 30'000) && eventually([&] { return opacity() == 1; });
+    }
+
+    double opacity() const { return m_card->findChild<QGraphicsOpacityEffect *>()->opacity(); }
+
+    void click(const QWidget *widget) { desktop().click(widget->mapToGlobal(widget->rect().center())); }
+
+    /// Returns when a countdown that began before the call, and was not held, has run out and faded.
+    static void outlastABriefCard()
+    {
+        Notification other;
+        other.setPosition(Notification::Corner::Top);
+        other.showMessage("Other", {}, Type::Success, 4 * briefMs);
+        waitUntil("the other card is gone", [&] { return !other.isVisible(); });
+    }
+
+    std::unique_ptr<Notification> m_card;
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(qApp, Theme::Palette::Dark); }
+
+    void init()
+    {
+        desktop().movePointer(offTheCard);
+        m_card = std::make_unique<Notification>();
+    }
+
+    void cleanup() { m_card.reset(); }
+
+    void appearsInItsCornerAndLeavesTheFocusAlone_data()
+    {
+        QTest::addColumn<Notification::Corner>("corner");
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QRect>("place");
+        // The screen is 1280 by 800, less 28 for the tray.
+        QTest::newRow("bottom") << Notification::Corner::Bottom << "x11" << QRect(850, 576, 410, 176);
+        QTest::newRow("top") << Notification::Corner::Top << "x11" << QRect(850, 20, 410, 176);
+        QTest::newRow("unmanaged") << Notification::Corner::Bottom << "wayland" << QRect(850, 576, 410, 176);
+    }
+
+    void appearsInItsCornerAndLeavesTheFocusAlone()
+    {
+        QFETCH(Notification::Corner, corner);
+        QFETCH(QString, sessionType);
+        TextField field;
+        const ScopedEnvironment session("XDG_SESSION_TYPE", sessionType);
+        m_card = std::make_unique<Notification>();
+        const QSignalSpy clicks(m_card.get(), &Notification::clicked);
+        const QSignalSpy actions(m_card.get(), &Notification::actionClicked);
+
+        desktop().keyboard().type("before ");
+        m_card->setPosition(corner);
+        m_card->showMessage("Title", "Message", Type::Error, longMs, "Act");
+        QVERIFY(isOnScreen());
+        const QRect place = desktop().geometryOf(m_card->winId());
+        QTEST(place, "place");
+        COMPARE_EVENTUALLY(desktop().screenshot().pixelColor(place.topLeft() + QPoint(20, 20)), QColor("#ff2400"));
+        const bool managed = desktop().numbersOf(desktop().rootWindow(), "_NET_CLIENT_LIST").contains(m_card->winId());
+        QCOMPARE(managed, sessionType == "x11");
+        desktop().keyboard().type("shown ");
+
+        click(part<QPushButton>("toastActionButton"));
+        COMPARE_EVENTUALLY(actions.size(), 1);
+        QVERIFY(clicks.isEmpty());
+        click(m_card.get());
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+        QCOMPARE(clicks.size(), 1);
+
+        desktop().keyboard().type("after");
+        QCOMPARE(desktop().focusedWindow(), field.window());
+        QCOMPARE(field.finish(), "before shown after");
+    }
+
+    void forgetsItsTextsWhenItGoes()
+    {
+        const QSignalSpy dismissals(m_card.get(), &Notification::dismissed);
+        m_card->setActionHotkey("Alt+K", "Alt+N");
+        m_card->showComparison("Title", "Typed", "ghbdtn", "Meant", "привет", Type::Warning, briefMs, "Learn",
+                               "Switch");
+        QCOMPARE(m_card->accessibleName(), "Title. Typed: ghbdtn. Meant: привет.");
+        QCOMPARE(m_card->accessibleDescription(), "Switch (press Alt+K). Learn (press Alt+N)");
+        QVERIFY(m_card->hasContent());
+
+        COMPARE_EVENTUALLY(dismissals.size(), 1);
+        QVERIFY(!m_card->isVisible() && !m_card->hasContent());
+    }
+
+    void pointerHoldsTheCountdown()
+    {
+        const QSignalSpy hovers(m_card.get(), &Notification::hoverChanged);
+        m_card->showMessage("Title", {}, Type::Warning, longMs);
+        QVERIFY(isOnScreen());
+        const Countdown *countdown = m_card->findChild<Countdown *>();
+        desktop().movePointer(onTheBottomCard);
+        COMPARE_EVENTUALLY(hovers.size(), 1);
+        const double left = countdown->shareLeft();
+        outlastABriefCard();
+        QCOMPARE(countdown->shareLeft(), left);
+
+        desktop().movePointer(offTheCard);
+        COMPARE_EVENTUALLY(QList<QVariantList>(hovers), QList<QVariantList>({{true}, {false}}));
+        QVERIFY(countdown->shareLeft() <= left);
+        VERIFY_EVENTUALLY(countdown->shareLeft() < left);
+    }
+
+    void cardUnderARestingPointerWaitsUntilTheUserTypes()
+    {
+        desktop().movePointer(onTheBottomCard);
+        m_card->showMessage("Title", {}, Type::Warning, briefMs);
+        VERIFY_EVENTUALLY(m_card->underMouse());
+        outlastABriefCard();
+        QVERIFY(m_card->isVisible());
+
+        m_card->resumeIfHeld();
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+    }
+
+    void stripShrinksFromTheRight()
+    {
+        const auto stripLength = [&] {
+            const QImage image = m_card->grab().toImage();
+            int x = 42;
+            while (x < image.width() && image.pixelColor(x, 27) == Theme::color("success_rail"))
+                ++x;
+            return x - 42;
+        };
+        m_card->showMessage("Title", {}, Type::Success, staysMs);
+        QVERIFY(isOnScreen());
+        QCOMPARE(stripLength(), 0);
+
+        m_card->showMessage("Title", {}, Type::Success, 60'000);
+        VERIFY_EVENTUALLY(stripLength() > 300 && stripLength() < 368);
+    }
+
+    void newContentReplacesACardThatIsFading()
+    {
+        const QSignalSpy dismissals(m_card.get(), &Notification::dismissed);
+        m_card->showComparison("Old", "a", "b", "c", "d", Type::Warning, briefMs, "Act");
+        m_card->setActionEnabled(false);
+        m_card->fadeOut();
+        m_card->findChild<QPropertyAnimation *>()->setCurrentTime(100);
+        QVERIFY(opacity() < 0.5);
+
+        m_card->showMessage("New", "Text", Type::Success, staysMs, "Again");
+        QCOMPARE(opacity(), 0.55);
+        outlastABriefCard();
+        QVERIFY(isOnScreen() && dismissals.isEmpty());
+        QCOMPARE(m_card->accessibleName(), "New. Text");
+        QVERIFY(!part("toastBeforeText")->isVisible() && part("toastBeforeText")->toolTip().isEmpty());
+        QVERIFY(part<QPushButton>("toastActionButton")->isEnabled());
+    }
+
+    void clickDoesNotCloseItsOwnAnswer()
+    {
+        connect(m_card.get(), &Notification::clicked, this, [&] { m_card->showMessage("Failed", {}, Type::Error, 0); });
+        m_card->showMessage("Title", {}, Type::Warning, staysMs);
+        QVERIFY(isOnScreen());
+        click(m_card.get());
+        COMPARE_EVENTUALLY(part("toastTitle")->text(), "Failed");
+        QVERIFY(isOnScreen());
+    }
+
+    void withoutCloseOnClickOnlyTheButtonCloses()
+    {
+        const QSignalSpy clicks(m_card.get(), &Notification::clicked);
+        m_card->showMessage("Title", {}, Type::Warning, staysMs);
+        QCOMPARE(part("toastPrimaryHint")->text(), "Click the card to close");
+        m_card->setCloseOnClick(false);
+        m_card->showMessage("Title", {}, Type::Warning, staysMs);
+        QVERIFY(isOnScreen() && !part("toastPrimaryHint")->isVisible());
+
+        click(m_card.get());
+        COMPARE_EVENTUALLY(clicks.size(), 1);
+        outlastABriefCard();
+        QVERIFY(m_card->isVisible());
+        click(part<QPushButton>("toastCloseButton"));
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+    }
+
+    void neverComesBackEmpty()
+    {
+        const QSignalSpy dismissals(m_card.get(), &Notification::dismissed);
+        m_card->showMessage("Title", {}, Type::Warning, staysMs);
+        QVERIFY(isOnScreen());
+        runProgram("xdotool", {"windowminimize", QString::number(m_card->winId())});
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+        QCOMPARE(dismissals.size(), 1);
+
+        m_card->showMessage("Next", {}, Type::Warning, staysMs);
+        QVERIFY(isOnScreen());
+    }
+
+    void markupIsShownAsItStands()
+    {
+        const QString text = "<b></b>";
+        m_card->showMessage(text, text, Type::Warning, staysMs, {}, text);
+        for (const char *name : {"toastTitle", "toastMessage", "toastPrimaryHint"})
+            QVERIFY2(part(name)->sizeHint().width() >= part(name)->fontMetrics().horizontalAdvance(text), name);
+    }
+
+    void longTextsAreShortened()
+    {
+        const QString many = QString("many words ").repeated(60);
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QString("Toast message does not fit the card and will be cut off; title= "
+                                                "\"%1\" chars= 660")
+                                            .arg(many)));
+        m_card->showMessage(many, many, Type::Warning, staysMs, "Act", many);
+        QVERIFY(isOnScreen());
+        for (const QLabel *label : {part("toastTitle"), part("toastPrimaryHint")}) {
+            QVERIFY(label->text().endsWith(u'…') && label->sizeHint().width() <= label->width());
+            QCOMPARE(label->toolTip(), many);
+        }
+
+        const QString sentences = QString("Go on. ").repeated(12);
+        m_card->showMessage("Title", sentences, Type::Warning, staysMs);
+        QCOMPARE(part("toastMessage")->text(), sentences);
+        m_card->showMessage("Title", "Go on. Stop.", Type::Warning, staysMs);
+        QCOMPARE(part("toastMessage")->text(), "Go on.\nStop.");
+    }
+
+    void comparisonsKeepMatching()
+    {
+        const auto compare = [&](const QString &before, const QString &after) {
+            m_card->showComparison("Title", "Typed", before, "Meant", after, Type::Warning, staysMs);
+            return QStringList{part("toastBeforeText")->text(), part("toastAfterText")->text()};
+        };
+        QCOMPARE(compare("שלום  לך", "akuo kl\n"), QStringList({"שלום לך", "akuo kl"}));
+        QCOMPARE(part("toastBeforeText")->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(part("toastAfterText")->layoutDirection(), Qt::LeftToRight);
+
+        const QStringList cut = compare(QString("ii ").repeated(40), QString("шш ").repeated(40));
+        QVERIFY(cut[0].endsWith("ii…") && cut[1].endsWith("шш…") && cut[0].size() > 10);
+        QCOMPARE(cut[0].size(), cut[1].size());
+
+        // One word that cannot be wrapped.
+        QVERIFY(compare(QString(60, 'i'), QString(60, u'ш'))[1].endsWith(u'…'));
+    }
+
+    void sentences_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("See e.g. the manual. Then retry!  Done ") << "See e.g. the manual.\nThen retry!\nDone";
+        QTest::newRow("  J. Smith, or Ж. Иванов? Yes . No") << " J. Smith, or Ж. Иванов?\nYes . No";
+        QTest::newRow("It says (“stop.”) Step 1. Go") << "It says (“stop.”)\nStep 1.\nGo";
+        QTest::newRow(") one.\ttwo\nA. three") << ") one.\ttwo\nA. three";
+    }
+
+    void sentences() { QTEST(sentencePerLine(QTest::currentDataTag()), "lines"); }
+};
+
+DESKTOP_TEST_MAIN(TestNotification, QApplication)
+#include "tst_notification.moc"
