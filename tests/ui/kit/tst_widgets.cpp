@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(int, left);
         QFETCH(int, right);
         const QRect knob = knobOf(state, position, token);
-        QVERIFY2(std::abs(knob.left() - left) <= 2 && std::abs(knob.right() - right) <= 2, QTest::toString(knob));
+        QVERIFY2(std::abs(knob.left() - left) <= 2 && std::abs(knob.right() - right) <= 2, qPrintable(QDebug::toString(knob)));
     }
 
     void switchSlidesOnlyForTheUser()
