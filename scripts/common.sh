@@ -30,17 +30,26 @@ is_installed() {
     [[ $(dpkg-query --show --showformat='${db:Status-Status}\n' "$1" 2>/dev/null) == installed* ]]
 }
 
+# Prints those of the packages that are not installed, and that apt knows if they are marked as not in every release.
+missing_of() {
+    local package
+    for package in "$@"; do
+        is_installed "${package%\?}" && continue
+        if [[ $package != *\? || -n $(apt-cache madison "${package%\?}" 2>/dev/null) ]]; then
+            echo "${package%\?}"
+        fi
+    done
+}
+
 # Installs what is missing of the named groups. With nothing missing, the network is not touched.
 install_packages() {
-    local package packages missing=() as_root=()
+    local packages missing as_root=()
     mapfile -t packages < <(packages_of "$@")
     if ! command -v apt-get >/dev/null; then
         say "There is no apt here. Going on; you need your distribution's equivalents of: ${packages[*]}"
         return
     fi
-    for package in "${packages[@]}"; do
-        is_installed "$package" || missing+=("$package")
-    done
+    mapfile -t missing < <(missing_of "${packages[@]}")
     ((${#missing[@]} > 0)) || return 0
 
     if ((EUID != 0)); then
@@ -48,8 +57,10 @@ install_packages() {
             fail "sudo is missing. As root, run: apt-get update && apt-get install ${missing[*]}"
         as_root=(sudo)
     fi
-    say "Installing${as_root:+ through sudo}: ${missing[*]}"
+    say "Updating the package lists${as_root:+ through sudo}"
     "${as_root[@]}" apt-get update -qq || say "Some package lists could not be updated; trying with those at hand"
+    mapfile -t missing < <(missing_of "${packages[@]}")
+    say "Installing${as_root:+ through sudo}: ${missing[*]}"
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
 }
