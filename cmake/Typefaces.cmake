@@ -5,6 +5,7 @@ set(TOLVANE_FONT_DIRS /usr/share/fonts /usr/local/share/fonts CACHE STRING "Wher
 # Sets <variable> to the files of the named typefaces, each known to the resource system as <name>.ttf whether it is
 # TrueType or OpenType. Stops if one is missing.
 function(tolvane_find_typefaces variable)
+    set(files "")
     foreach(name IN LISTS ARGN)
         list(TRANSFORM TOLVANE_FONT_DIRS APPEND "/${name}.[ot]tf" OUTPUT_VARIABLE patterns)
         file(GLOB_RECURSE found ${patterns})

@@ -21,12 +21,6 @@ constexpr auto schemeKey = "color-scheme"_L1;
 constexpr uint prefersDark = 1;
 constexpr uint prefersLight = 2;
 
-bool paletteIsLight()
-{
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() > palette.color(QPalette::WindowText).lightness();
-}
-
 } // namespace
 
 DesktopColorScheme *DesktopColorScheme::instance()
@@ -39,15 +33,19 @@ DesktopColorScheme *DesktopColorScheme::instance()
 
 DesktopColorScheme::DesktopColorScheme(QObject *parent)
     : QObject(parent)
-    , m_paletteIsLight(paletteIsLight())
-    , m_light(m_paletteIsLight)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const QStyleHints *hints = QGuiApplication::styleHints();
     m_light = hints->colorScheme() == Qt::ColorScheme::Light;
     connect(hints, &QStyleHints::colorSchemeChanged, this,
             [this](Qt::ColorScheme scheme) { setLight(scheme == Qt::ColorScheme::Light); });
+    // Without a platform theme for this desktop, Qt does not ask the portal.
+    if (hints->colorScheme() == Qt::ColorScheme::Unknown)
+        followPortal();
 #else
+    const QPalette palette = QGuiApplication::palette();
+    m_lightByDefault = palette.color(QPalette::Window).lightness() > palette.color(QPalette::WindowText).lightness();
+    m_light = m_lightByDefault;
     followPortal();
 #endif
 }
@@ -79,7 +77,7 @@ void DesktopColorScheme::onPortalSetting(const QString &group, const QString &ke
     if (number.metaType() == QMetaType::fromType<QDBusVariant>())
         number = number.value<QDBusVariant>().variant();
     const uint preference = number.toUInt();
-    setLight(preference == prefersLight || (preference != prefersDark && m_paletteIsLight));
+    setLight(preference == prefersLight || (preference != prefersDark && m_lightByDefault));
 }
 
 void DesktopColorScheme::setLight(bool light)

@@ -4,8 +4,8 @@
 
 class QDBusVariant;
 
-/// Whether the desktop is light or dark. Qt tells from version 6.5 on. Before that the settings portal is asked,
-/// without waiting for it; until it answers, and if it has no preference, the desktop's own palette decides.
+/// Whether the desktop is light or dark. Where Qt cannot tell, the settings portal is asked, without waiting for it.
+/// Until it answers, and if it has no preference, the desktop is dark; but before Qt 6.5 its own palette decides.
 class DesktopColorScheme : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,6 @@ private:
     void followPortal();
     void setLight(bool light);
 
-    bool m_paletteIsLight;
-    bool m_light;
+    bool m_lightByDefault = false;
+    bool m_light = false;
 };

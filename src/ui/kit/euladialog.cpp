@@ -1,4 +1,5 @@
 #include "ui/kit/euladialog.h"
+#include "ui/kit/boxlayout.h"
 
 #include "support/hostlaunch.h"
 #include "support/product.h"
@@ -7,7 +8,6 @@
 #include "ui/kit/productheader.h"
 #include "ui/kit/switch.h"
 
-#include <QBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -44,9 +44,7 @@ EulaDialog::EulaDialog(const QString &agreement, const QString &privacyPolicyPat
     view->setAccessibleName(heading->text());
     auto *consent = new Switch(tr("I have read and agree to the End-User License Agreement"));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    auto *column = makeLayout<QVBoxLayout>(this, {12, 12, 12, 12}, 12);
     column->addWidget(makeProductHeader(this));
     column->addWidget(heading);
     column->addWidget(makeWrappedLabel({}, tr("Please read this agreement before you use Tolvane.")));

@@ -9,3 +9,5 @@ QLabel *makeWrappedLabel(const QString &objectName, const QString &text = {});
 
 /// The size of a text that is wrapped at words. A word too long for the width makes it wider.
 QSize wrappedSize(const QFontMetrics &metrics, const QString &text, int width);
+/// Puts line breaks into such words, which a label would cut off.
+QString breakLongWords(const QFont &font, const QString &text, int width);

@@ -1,4 +1,5 @@
 #include "ui/kit/messagedialog.h"
+#include "ui/kit/boxlayout.h"
 
 #include "support/product.h"
 #include "ui/kit/buttonorder.h"
@@ -7,7 +8,6 @@
 #include "ui/kit/productheader.h"
 #include "ui/kit/theme.h"
 
-#include <QBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -19,6 +19,7 @@ namespace {
 constexpr int narrowest = 430;
 constexpr int widest = 560;
 constexpr int railWidth = 46;
+constexpr int bodyMargin = 12;
 constexpr int glyphSize = 26;
 
 struct Look
@@ -75,21 +76,22 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, const QS
 
     auto *body = new QWidget;
     body->setObjectName("messageDialogBody"_L1);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins({});
-    outer->setSpacing(0);
+    auto *outer = makeLayout<QHBoxLayout>(this, {}, 0);
     outer->addWidget(makeRail(severity));
     outer->addWidget(body, 1);
 
     QLabel *textLabel = makeWrappedLabel("messageDialogText"_L1, text);
     textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    auto *column = makeLayout<QVBoxLayout>(body, QMargins() + bodyMargin, 10);
     column->addWidget(makeWrappedLabel("messageDialogHeading"_L1, title));
     column->addWidget(textLabel);
     if (!instructions.trimmed().isEmpty())
         column->addWidget(makeWrappedLabel("messageDialogInstructions"_L1, instructions));
+
+    for (QLabel *label : body->findChildren<QLabel *>()) {
+        label->ensurePolished();
+        label->setText(breakLongWords(label->font(), label->text(), narrowest - railWidth - 2 * bodyMargin));
+    }
 
     auto *row = new QHBoxLayout;
     column->addLayout(row);
@@ -140,9 +142,7 @@ QWidget *MessageDialog::makeRail(Severity severity)
     rail->setObjectName("messageDialogRail"_L1);
     rail->setProperty("severity", look.severity);
     rail->setFixedWidth(railWidth);
-    auto *column = new QVBoxLayout(rail);
-    column->setContentsMargins(10, 12, 10, 10);
-    column->setSpacing(0);
+    auto *column = makeLayout<QVBoxLayout>(rail, {10, 12, 10, 10}, 0);
     column->addWidget(glyph, 0, Qt::AlignTop | Qt::AlignHCenter);
     column->addStretch();
     return rail;

@@ -1,4 +1,5 @@
 #include "ui/kit/notification.h"
+#include "ui/kit/boxlayout.h"
 
 #include "support/desktopsession.h"
 #include "ui/kit/cardtext.h"
@@ -7,16 +8,18 @@
 #include "ui/kit/theme.h"
 
 #include <QAccessible>
-#include <QBoxLayout>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyleOption>
+#include <QWindow>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using Type = Notification::Type;
@@ -25,8 +28,8 @@ namespace {
 
 constexpr QSize cardSize(410, 176);
 constexpr int screenMargin = 20;
-/// Less than the stylesheet's, so that the smoothed edge is spared.
-constexpr int maskRadius = 9;
+/// As in the stylesheet.
+constexpr int cornerRadius = 10;
 
 constexpr int railWidth = 42;
 constexpr int iconSize = 22;
@@ -84,15 +87,6 @@ QWidget *makeBox(const QString &objectName)
     return box;
 }
 
-template<typename Layout>
-Layout *makeLayout(QWidget *parent, QMargins margins, int spacing)
-{
-    auto *layout = new Layout(parent);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 /// What does not fit is left to the tooltip.
 void setElidedText(QLabel *label, const QString &text, int width)
 {
@@ -108,6 +102,18 @@ QPoint cardPosition(const QRect &available, Notification::Corner corner)
     if (corner == Notification::Corner::Top)
         return {x, inner.top()};
     return {x, std::max(available.top(), inner.bottom() + 1 - cardSize.height())};
+}
+
+/// Every pixel that the card's rounded outline touches.
+QRegion cardShape()
+{
+    QRegion shape;
+    for (int row = 0; row < cornerRadius; ++row) {
+        const int rise = cornerRadius - row - 1;
+        const auto inset = int(cornerRadius - std::sqrt(cornerRadius * cornerRadius - rise * rise));
+        shape += QRect({}, cardSize).adjusted(inset, row, -inset, -row);
+    }
+    return shape;
 }
 
 QString joinSentences(QStringList sentences)
@@ -178,8 +184,11 @@ void Notification::showMessage(const QString &title, const QString &message, Typ
     const auto fits = [this](const QString &text) {
         return wrappedSize(m_message->fontMetrics(), text, messageSize.width()).height() <= messageSize.height();
     };
-    const QString lines = sentencePerLine(message);
-    m_message->setText(fits(lines) ? lines : message);
+    const auto broken = [this](const QString &text) {
+        return breakLongWords(m_message->font(), text, messageSize.width());
+    };
+    const QString lines = broken(sentencePerLine(message));
+    m_message->setText(fits(lines) ? lines : broken(message));
     if (!fits(m_message->text())) {
         qWarning() << "Toast message does not fit the card and will be cut off;"
                    << "title=" << title << "chars=" << message.size();
@@ -265,6 +274,7 @@ void Notification::leaveEvent(QEvent * /*event*/)
 
 void Notification::paintEvent(QPaintEvent * /*event*/)
 {
+    m_painted = true;
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
@@ -283,6 +293,9 @@ void Notification::hideEvent(QHideEvent *event)
         fadeOut();
         return;
     }
+    m_painted = false;
+    if (m_remapping)
+        return;
     m_countdown.hold();
     setHeldByHover(false);
     clearContents();
@@ -316,7 +329,6 @@ QWidget *Notification::makeContent()
     column->addLayout(makeTitleRow());
     column->addWidget(m_message);
     column->addWidget(makeComparison());
-    // It takes what height is left, so that the title does not move from one card to the next.
     column->addLayout(makeActionRow(), 1);
     return m_content;
 }
@@ -386,7 +398,8 @@ QBoxLayout *Notification::makeActionRow()
 
     auto *row = makeLayout<QHBoxLayout>(nullptr, {}, actionRowSpacing);
     row->addWidget(m_hint);
-    row->addStretch();
+    // Also upright: it takes what height is left, so that the title does not move from one card to the next.
+    row->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding));
     row->addWidget(m_actionButton);
     return row;
 }
@@ -398,13 +411,12 @@ void Notification::setUpWindow()
     setWindowFlag(Qt::X11BypassWindowManagerHint, m_waylandSession);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(cardSize);
 
     // Without a compositor, what is transparent comes out black.
-    QPainterPath outline;
-    outline.addRoundedRect(rect(), maskRadius, maskRadius);
-    setMask(outline.toFillPolygon().toPolygon());
+    setMask(cardShape());
 }
 
 void Notification::prepare(const QString &title, Type type, int durationMs, const QString &actionText,
@@ -476,8 +488,14 @@ void Notification::setComparisonTexts(const QString &before, const QString &afte
 
 void Notification::present()
 {
-    if (const QScreen *screen = m_screen ? m_screen.get() : QGuiApplication::primaryScreen())
-        move(cardPosition(screen->availableGeometry(), m_corner));
+    const QScreen *screen = m_screen ? m_screen.get() : QGuiApplication::primaryScreen();
+    const QPoint position = screen ? cardPosition(screen->availableGeometry(), m_corner) : pos();
+    // Left behind on another workspace. Only a window that is mapped anew comes to the present one.
+    if (m_painted && isVisible() && !windowHandle()->isExposed()) {
+        const QScopedValueRollback remapping(m_remapping, true);
+        hide();
+    }
+    move(position);
     fade(openingOpacity, 1);
     setWindowState(Qt::WindowNoState);
     show();
@@ -485,9 +503,10 @@ void Notification::present()
         qInfo() << "Card window: unmanaged =" << windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
     updateAccessibility();
 
-    // On Wayland, X knows only where the pointer last was over one of its own windows.
+    // Only where the card will hear of the pointer leaving. And on Wayland, X knows no more than where the pointer
+    // last was over one of its own windows.
     if (!m_waylandSession)
-        setHeldByHover(geometry().contains(QCursor::pos()));
+        setHeldByHover(!QApplication::activeModalWidget() && mask().contains(QCursor::pos() - position));
     if (m_waylandSession || !m_heldByHover)
         m_countdown.run();
 }

@@ -123,4 +123,6 @@ private:
     QString m_railToken;
     quint64 m_timesPresented = 0;
     bool m_heldByHover = false;
+    bool m_painted = false; ///< Since it was last hidden.
+    bool m_remapping = false;
 };

@@ -1,9 +1,8 @@
 #include "ui/kit/productheader.h"
+#include "ui/kit/boxlayout.h"
 
 #include "support/product.h"
 #include "ui/kit/labels.h"
-
-#include <QHBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -30,9 +29,7 @@ QWidget *makeProductHeader(QWidget *parent)
     logo->setPixmap(QIcon(u":/resources/icons/tolvane.svg"_s).pixmap(logoSize, header->devicePixelRatio()));
     const QString text = u"%1 %2 · %3"_s.arg(Product::displayName, Product::version, notice);
 
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins({});
-    row->setSpacing(8);
+    auto *row = makeLayout<QHBoxLayout>(header, {}, 8);
     row->addWidget(logo, 0, Qt::AlignVCenter);
     row->addWidget(makePlainLabel("messageDialogInstructions"_L1, text), 1, Qt::AlignVCenter);
     return header;

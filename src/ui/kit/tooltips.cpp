@@ -56,6 +56,7 @@ public:
         case QEvent::FocusOut:
         case QEvent::Leave:
         case QEvent::Hide:
+        case QEvent::ToolTipChange:
             if (m_owner && (m_owner == widget || m_owner == viewOf(widget)))
                 hideTip();
             return false;

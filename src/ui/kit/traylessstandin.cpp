@@ -1,4 +1,5 @@
 #include "ui/kit/traylessstandin.h"
+#include "ui/kit/boxlayout.h"
 
 #include "support/product.h"
 #include "ui/kit/buttonorder.h"
@@ -6,7 +7,6 @@
 #include "ui/kit/productheader.h"
 #include "ui/kit/theme.h"
 
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -40,9 +40,7 @@ TraylessStandIn::TraylessStandIn(QWidget *parent)
     const QString text = tr("This desktop has no system tray, so this window stands in for the tray icon. Keep it "
                             "minimized; Tolvane goes on watching for the wrong layout.");
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    auto *column = makeLayout<QVBoxLayout>(this, {12, 12, 12, 12}, 12);
     column->addWidget(heading);
     column->addWidget(makeWrappedLabel("messageDialogText"_L1, text));
     addButtons(column);

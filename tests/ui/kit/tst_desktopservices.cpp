@@ -94,9 +94,6 @@ private Q_SLOTS:
 
     void systemThemeFollowsTheDesktop()
     {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        QSKIP("Qt itself follows the desktop");
-#endif
         constexpr uint noPreference = 0;
         constexpr uint dark = 1;
         constexpr uint light = 2;
@@ -108,21 +105,22 @@ private Q_SLOTS:
         };
         const auto system = [] { return Theme::paletteFor(Theme::Mode::System); };
 
-        // The desktop's own palette is light. It decides until the portal has answered, whatever ours is by then.
+        // The desktop's own palette is light, whatever ours is by now.
+        const auto byDefault = QT_VERSION < QT_VERSION_CHECK(6, 5, 0) ? Theme::Palette::Light : Theme::Palette::Dark;
         Theme::apply(qApp, Theme::Palette::Dark);
-        const QSignalSpy changes(DesktopColorScheme::instance(), &DesktopColorScheme::changed);
-        QCOMPARE(system(), Theme::Palette::Light);
+        QCOMPARE(system(), byDefault);
+        COMPARE_EVENTUALLY(portal.lastCall().arguments(), QVariantList({"org.freedesktop.appearance", "color-scheme"}));
         COMPARE_EVENTUALLY(system(), Theme::Palette::Dark);
-        QCOMPARE(portal.lastCall().arguments(), QVariantList({"org.freedesktop.appearance", "color-scheme"}));
 
         announce("color-scheme", light);
         COMPARE_EVENTUALLY(system(), Theme::Palette::Light);
+        const QSignalSpy changes(DesktopColorScheme::instance(), &DesktopColorScheme::changed);
         announce("contrast", dark);
         announce("color-scheme", light);
         announce("color-scheme", dark);
         announce("color-scheme", noPreference);
-        COMPARE_EVENTUALLY(changes.size(), 4);
-        QCOMPARE(system(), Theme::Palette::Light);
+        COMPARE_EVENTUALLY(changes.size(), byDefault == Theme::Palette::Light ? 2 : 1);
+        QCOMPARE(system(), byDefault);
     }
 };
 

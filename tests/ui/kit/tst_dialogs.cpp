@@ -1,13 +1,17 @@
 #include "testing/testdesktop.h"
 #include "ui/kit/euladialog.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/messagedialog.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/traylessstandin.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,34 +117,43 @@ private Q_SLOTS:
 
     void messages()
     {
-        const std::pair<decltype(&MessageDialog::warning), const char *> kinds[] = {
-            {MessageDialog::information, "accent"},
-            {MessageDialog::warning, "warning_rail"},
-            {MessageDialog::critical, "error_rail"},
+        const auto ask = [](QWidget *parent, const QString &title, const QString &text, const QString &instructions) {
+            MessageDialog::question(parent, title, text, instructions, "Yes", "No");
         };
-        for (const auto &[show, railToken] : kinds) {
+        const std::tuple<decltype(&MessageDialog::warning), const char *, const char *> kinds[] = {
+            {ask, "accent", "help"},
+            {MessageDialog::information, "accent", "info"},
+            {MessageDialog::warning, "warning_rail", "warning"},
+            {MessageDialog::critical, "error_rail", "error"},
+        };
+        for (const auto &[show, railToken, glyph] : kinds) {
             QColor rail;
+            QImage icon;
             bool hasInstructions = true;
             whenOpen([&](QWidget *box) {
                 rail = box->grab().toImage().pixelColor(2, 2);
+                icon = box->findChild<QWidget *>("messageDialogRail")->findChild<QLabel *>()->pixmap().toImage();
                 hasInstructions = box->findChild<QLabel *>("messageDialogInstructions");
                 tapAll({"Return"});
             });
             show(nullptr, "Title", "Text", "  ");
             QCOMPARE(rail, Theme::color(railToken));
-            QVERIFY(!hasInstructions);
+            QVERIFY(!icon.isNull() && !hasInstructions);
+            QCOMPARE(icon, Theme::contrastGlyph(Theme::glyphPath(glyph), rail, 26, 1).toImage());
         }
     }
 
     void markupIsShownAsItStandsAndNothingIsCutOff()
     {
-        const QString text = "<b></b> " + QString("<i></i> ").repeated(40);
+        const QString text = "<b></b> " + QString("<i></i> ").repeated(40) + QString(200, 'w');
         MessageDialog box(text, text, text, {"OK"}, nullptr, MessageDialog::Severity::Warning, 0);
         box.show();
         waitUntilInFront(&box);
         QVERIFY(box.width() >= 430 && box.width() <= 560);
         for (const QLabel *label : box.findChildren<QLabel *>(QRegularExpression("^messageDialog"))) {
             QVERIFY(label->height() > 2 * label->fontMetrics().height());
+            QVERIFY(wrappedSize(label->fontMetrics(), label->text(), label->width()).width() <= label->width());
+            QCOMPARE(label->text().remove('\n'), text);
             QCOMPARE(label->height(), label->heightForWidth(label->width()));
         }
     }
@@ -158,7 +171,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("given");
         QTest::newRow("Return alone does nothing") << QStringList{"Tab", "Return", "Escape"} << false;
         QTest::newRow("switched on") << QStringList{"Tab", "space", "Return"} << true;
-        QTest::newRow("and off again") << QStringList{"Tab", "space", "space", "Return", "Escape"} << false;
+        // Qt would take two spaces in a row for auto-repeat.
+        QTest::newRow("and off again") << QStringList{"Tab", "space", "a", "space", "Return", "Escape"} << false;
         QTest::newRow("on, but Quit") << QStringList{"Tab", "space", "Tab", "Tab", "space"} << false;
     }
 
@@ -166,8 +180,11 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, keys);
         EulaDialog dialog("Terms", {});
+        QCOMPARE(dialog.findChild<QPlainTextEdit *>("eulaText")->toPlainText(), "Terms");
         whenOpen([&](QWidget *) { tapAll(keys); });
         QTEST(dialog.exec() == QDialog::Accepted, "given");
+        QCOMPARE(dialog.findChild<QPushButton *>("eulaAgreeButton")->isEnabled(),
+                 dialog.findChild<QCheckBox *>()->isChecked());
     }
 
     void privacyPolicyOpens()

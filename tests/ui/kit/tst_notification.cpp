@@ -3,6 +3,7 @@
 #include "ui/kit/cardtext.h"
 #include "ui/kit/notification.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tooltips.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -10,6 +11,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 
 using Type = Notification::Type;
 
@@ -41,7 +43,13 @@ private:
 
     double opacity() const { return m_card->findChild<QGraphicsOpacityEffect *>()->opacity(); }
 
-    void click(const QWidget *widget) { desktop().click(widget->mapToGlobal(widget->rect().center())); }
+    /// By the server's word: Qt's own idea of where the card is can lag.
+    QPoint centerOf(const QWidget *widget) const
+    {
+        return desktop().geometryOf(m_card->winId()).topLeft() + widget->mapTo(m_card.get(), widget->rect().center());
+    }
+
+    void click(const QWidget *widget) { desktop().click(centerOf(widget)); }
 
     /// Returns when a countdown that began before the call, and was not held, has run out and faded.
     static void outlastABriefCard()
@@ -104,6 +112,11 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(!m_card->isVisible());
         QCOMPARE(clicks.size(), 1);
 
+        desktop().movePointer(offTheCard);
+        m_card->showMessage("Title", "Message", Type::Success, briefMs);
+        QVERIFY(!part("toastIcon")->pixmap().isNull());
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+
         desktop().keyboard().type("after");
         QCOMPARE(desktop().focusedWindow(), field.window());
         QCOMPARE(field.finish(), "before shown after");
@@ -133,12 +146,20 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(hovers.size(), 1);
         const double left = countdown->shareLeft();
         outlastABriefCard();
-        QCOMPARE(countdown->shareLeft(), left);
+        QVERIFY(left < 1 && countdown->shareLeft() == left);
 
         desktop().movePointer(offTheCard);
         COMPARE_EVENTUALLY(QList<QVariantList>(hovers), QList<QVariantList>({{true}, {false}}));
-        QVERIFY(countdown->shareLeft() <= left);
         VERIFY_EVENTUALLY(countdown->shareLeft() < left);
+        const QList<QTimer *> timers = countdown->findChildren<QTimer *>();
+        QCOMPARE((*std::ranges::find_if(timers, &QTimer::isSingleShot))->interval(), qRound(left * longMs));
+
+        // New content under the pointer gets no event to tell it so.
+        desktop().movePointer(onTheBottomCard);
+        COMPARE_EVENTUALLY(hovers.size(), 3);
+        m_card->showMessage("Next", {}, Type::Warning, briefMs);
+        outlastABriefCard();
+        QCOMPARE(countdown->shareLeft(), 1);
     }
 
     void cardUnderARestingPointerWaitsUntilTheUserTypes()
@@ -151,6 +172,57 @@ private Q_SLOTS:
 
         m_card->resumeIfHeld();
         VERIFY_EVENTUALLY(!m_card->isVisible());
+    }
+
+    void pointerThatCouldNotLetGoDoesNotHold_data()
+    {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<bool>("behindADialog");
+        QTest::newRow("in a corner that is cut off") << QPoint(850, 576) << false;
+        QTest::newRow("while a dialog takes all input") << onTheBottomCard << true;
+    }
+
+    void pointerThatCouldNotLetGoDoesNotHold()
+    {
+        QFETCH(QPoint, pointer);
+        QFETCH(bool, behindADialog);
+        QWidget dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setVisible(behindADialog);
+        desktop().movePointer(pointer);
+        m_card->showMessage("Title", {}, Type::Warning, briefMs);
+        desktop().movePointer(offTheCard);
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+    }
+
+    void tooltipGivesTheFullTextAndGoesWithIt()
+    {
+        const auto tip = [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const auto label = std::ranges::find(windows, "tolvaneCustomTooltip", &QObject::objectName);
+            return (*label)->isVisible() ? qobject_cast<QLabel *>(*label)->text() : QString();
+        };
+        Theme::installCustomTooltips();
+        m_card->showComparison("Title", "Typed", "first", "Meant", "word", Type::Warning, staysMs);
+        QVERIFY(isOnScreen());
+        desktop().movePointer(centerOf(part("toastBeforeText")));
+        COMPARE_EVENTUALLY(tip(), "first");
+        m_card->showComparison("Title", "Typed", "second", "Meant", "word", Type::Warning, staysMs);
+        QCOMPARE(tip(), "");
+    }
+
+    void newContentComesToThePresentWorkspace()
+    {
+        const QSignalSpy dismissals(m_card.get(), &Notification::dismissed);
+        m_card->showMessage("Title", {}, Type::Warning, staysMs);
+        QVERIFY(isOnScreen());
+        desktop().switchWorkspace(1);
+        const auto back = qScopeGuard([] { desktop().switchWorkspace(0); });
+        VERIFY_EVENTUALLY(!m_card->windowHandle()->isExposed());
+
+        m_card->showMessage("Next", {}, Type::Error, staysMs);
+        COMPARE_EVENTUALLY(desktop().screenshot().pixelColor(870, 596), QColor("#ff2400"));
+        QVERIFY(dismissals.isEmpty() && m_card->hasContent());
     }
 
     void stripShrinksFromTheRight()
@@ -195,6 +267,7 @@ private Q_SLOTS:
         QVERIFY(isOnScreen());
         click(m_card.get());
         COMPARE_EVENTUALLY(part("toastTitle")->text(), "Failed");
+        outlastABriefCard();
         QVERIFY(isOnScreen());
     }
 
@@ -232,8 +305,9 @@ private Q_SLOTS:
     {
         const QString text = "<b></b>";
         m_card->showMessage(text, text, Type::Warning, staysMs, {}, text);
-        for (const char *name : {"toastTitle", "toastMessage", "toastPrimaryHint"})
-            QVERIFY2(part(name)->sizeHint().width() >= part(name)->fontMetrics().horizontalAdvance(text), name);
+        for (const QLabel *label : m_card->findChildren<QLabel *>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        QVERIFY(part("toastTitle")->sizeHint().width() >= part("toastTitle")->fontMetrics().horizontalAdvance(text));
     }
 
     void longTextsAreShortened()
@@ -253,6 +327,8 @@ private Q_SLOTS:
         const QString sentences = QString("Go on. ").repeated(12);
         m_card->showMessage("Title", sentences, Type::Warning, staysMs);
         QCOMPARE(part("toastMessage")->text(), sentences);
+        m_card->showMessage("Title", QString(60, 'w'), Type::Warning, staysMs);
+        QVERIFY(part("toastMessage")->text().contains('\n'));
         m_card->showMessage("Title", "Go on. Stop.", Type::Warning, staysMs);
         QCOMPARE(part("toastMessage")->text(), "Go on.\nStop.");
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,6 +92,9 @@ private Q_SLOTS:
         QCOMPARE(list->sizeHintForRow(0), Theme::listRowHeight());
         QCOMPARE(list->fontInfo().family(), "JetBrains Mono");
         QCOMPARE(window.fontInfo().family(), "Inter");
+        // The system has these too, so that they show proves nothing.
+        QVERIFY(QFontDatabase::applicationFontFamilies(0).contains("Inter"));
+        QVERIFY(QFontDatabase::applicationFontFamilies(3).contains("JetBrains Mono"));
         QCOMPARE(Theme::uiFont().family(), "DejaVu Serif");
     }
 
@@ -161,6 +165,8 @@ private Q_SLOTS:
         QPixmap doubled = icon.pixmap(QSize(24, 24), 2);
         QCOMPARE(doubled.devicePixelRatio(), 2);
         QCOMPARE(doubled.size(), large.size());
+
+        QCOMPARE(Theme::contrastGlyph(Theme::glyphPath("close"), Qt::white, 24, 2).size(), large.size());
 
         doubled.fill(Qt::transparent);
         QPainter painter(&doubled);

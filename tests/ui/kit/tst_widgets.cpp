@@ -168,7 +168,8 @@ private Q_SLOTS:
         QFETCH(int, left);
         QFETCH(int, right);
         const QRect knob = knobOf(state, position, token);
-        QVERIFY2(std::abs(knob.left() - left) <= 2 && std::abs(knob.right() - right) <= 2, qPrintable(QDebug::toString(knob)));
+        QVERIFY2(std::abs(knob.left() - left) <= 2 && std::abs(knob.right() - right) <= 2,
+                 qPrintable(QDebug::toString(knob)));
     }
 
     void switchSlidesOnlyForTheUser()
@@ -181,6 +182,10 @@ private Q_SLOTS:
 
         option.setChecked(true);
         QVERIFY(!slides());
+        const QImage on = option.grab().toImage();
+        const int middle = on.height() / 2;
+        QCOMPARE(on.pixelColor(23, middle), Theme::color("selected_text"));
+        QVERIFY(QList({Theme::color("selected"), Theme::color("pressed")}).contains(on.pixelColor(10, middle)));
         option.click();
         QVERIFY(slides() && slide->startValue() == 1.0 && slide->endValue() == 0.0);
 
