@@ -9,7 +9,7 @@ class SettingsStore;
 /// One sound that the user can choose.
 struct SoundChoice
 {
-    QString id; ///< What the settings store.
+    QString id;    ///< What the settings store.
     QString label; ///< Translated.
     QString resource;
 };
