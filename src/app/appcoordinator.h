@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/hotkeycontroller.h"
+#include "detection/languageidentifier.h"
+#include "detection/typingsampler.h"
+#include "input/imestatewatcher.h"
+#include "input/keylistener.h"
+#include "input/layoutdetector.h"
+#include "support/pausecontroller.h"
+#include "ui/mainwindow/mainwindow.h"
+
+/// Owns the long-lived parts of the program and connects them. It hears keys only while detection is neither paused
+/// nor in an excluded application.
+class AppCoordinator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppCoordinator(QObject *parent = nullptr);
+    ~AppCoordinator() override;
+
+    /// False if this session cannot be listened to. The user has then been told, or is being told by a card.
+    bool start();
+    /// For good. Harmless to repeat.
+    void stop();
+    bool isMonitoring() const { return m_keyListener && m_keyListener->isRunning(); }
+
+    MainWindow &mainWindow() { return m_mainWindow; }
+    /// How long the event loop should run after a failed start, for that card to be read.
+    int lingerMs() const { return m_lingerMs; }
+
+private:
+    void reportStartFailure();
+    void wireKeyListener();
+    void wireDetector();
+    void applyDetectorSettings();
+    void wireLayoutDetector();
+    void wirePause();
+    static void firstRunSetup();
+
+    void handleKey(int keyCode, const QString &keyText, quintptr layoutHandle);
+    void armSamplerIdleTimer();
+    void refreshRuntimeMaps();
+    void publishPause();
+
+    bool shouldMonitor() const;
+    void updateMonitoring();
+    void applyForegroundExclusion();
+    void refreshMonitoring();
+
+    MainWindow m_mainWindow;
+    LayoutDetector m_layoutDetector;
+    ImeStateWatcher m_imeStateWatcher;
+    LanguageIdentifier m_languageIdentifier;
+    TypingSampler m_typingSampler;
+    QTimer m_samplerIdleTimer;
+    MismatchDetector m_detector;
+    PauseController m_pause;
+    HotkeyController m_hotkeys{m_mainWindow, m_detector, m_pause};
+    std::unique_ptr<KeyListener> m_keyListener;
+
+    bool m_monitoringFailureReported = false;
+    int m_lingerMs = 0;
+};

@@ -1,0 +1,92 @@
+#include "ui/mainwindow/selectionreader.h"
+
+#include "input/layoutdetector.h"
+#include "support/applicationnames.h"
+#include "ui/mainwindow/cardpresenter.h"
+#include "ui/mainwindow/soundplayer.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+
+using CaptureStatus = ClipboardWorkflow::CaptureStatus;
+
+SelectionReader::SelectionReader(const MainWindowParts &parts)
+    : m_parts(parts)
+{
+}
+
+void SelectionReader::captureSelectedText(const QString &hotkey, const Callback &onText, bool placesText)
+{
+    if (!targetIsTerminal()) {
+        captureSelectedTextByClipboard(hotkey, onText, placesText);
+        return;
+    }
+    const QString text = ClipboardContent::text(QGuiApplication::clipboard(), QClipboard::Selection);
+    qInfo() << "Terminal: selection read from the primary selection;" << text.size() << "chars";
+    onText({text, Selection::Route::Primary});
+}
+
+bool SelectionReader::targetIsTerminal() const
+{
+    // Asked afresh: after an excluded application, the name in the status can be a second old.
+    return isTerminalApp(LayoutDetector::exeNameForWindow(m_parts.clipboard.activeWindow()));
+}
+
+void SelectionReader::captureSelectedTextByClipboard(const QString &hotkey, const Callback &onText, bool placesText)
+{
+    m_parts.clipboard.captureSelection(placesText, [this, hotkey, onText](CaptureStatus status, const QString &text) {
+        if (status == CaptureStatus::Ok)
+            onText({text, Selection::Route::Clipboard});
+        else
+            reportClipboardFailure(status, hotkey);
+    });
+}
+
+void SelectionReader::reportClipboardFailure(CaptureStatus status, const QString &hotkey) const
+{
+    m_parts.sounds.playErrorSound();
+    CardPresenter &cards = m_parts.cards;
+    switch (status) {
+    case CaptureStatus::Ok:
+        break;
+    case CaptureStatus::Busy:
+        cards.showWarningToast(tr("Clipboard busy"), tr("Wait for the previous hotkey action to finish."));
+        break;
+    case CaptureStatus::CopyFailed:
+        cards.showErrorToast(tr("Copy failed"), tr("The system did not accept the synthetic Ctrl+C."));
+        break;
+    case CaptureStatus::NothingCopied:
+        cards.showErrorToast(
+            tr("Nothing copied"),
+            tr("The foreground app did not update the clipboard. Select the text again, then press %1.").arg(hotkey));
+        break;
+    case CaptureStatus::SelectionTooLarge:
+        cards.showWarningToast(
+            tr("Selection too large"),
+            tr("Tolvane converts up to %1 characters at a time. Select a smaller part of the text, then press %2.")
+                .arg(QString::number(ClipboardWorkflow::longestSelection), hotkey));
+        break;
+    case CaptureStatus::ClipboardKeptChanging:
+        cards.showWarningToast(tr("Clipboard kept changing"),
+                               tr("Another app changed the clipboard while Tolvane was preparing the action. Nothing "
+                                  "was overwritten; try %1 again.")
+                                   .arg(hotkey));
+        break;
+    case CaptureStatus::ClipboardTooLarge:
+        cards.showWarningToast(
+            tr("Clipboard too large to protect"),
+            tr("Tolvane left the clipboard unchanged because its current content is too large to restore safely."));
+        break;
+    case CaptureStatus::FileCopyOnly:
+        cards.showWarningToast(tr("Clipboard holds a file copy"),
+                               tr("Only the app you copied from can produce that file, so Tolvane could not put it "
+                                  "back and left it alone. Paste the file first, then press %1.")
+                                   .arg(hotkey));
+        break;
+    case CaptureStatus::NotRestored:
+        cards.showWarningToast(
+            tr("Clipboard not restored"),
+            tr("Your previous clipboard could not be written back. The action was stopped before reporting success."));
+        break;
+    }
+}
