@@ -69,7 +69,9 @@ public:
     LearnedDictionary &learnedDictionary() { return m_learnedDictionary; }
     const LearnedDictionary &learnedDictionary() const { return m_learnedDictionary; }
 
-    /// Learns the word under the language that its script, and for a Latin word the active layout, point to.
+    /// The language that the word's script, and for a Latin word the active layout, point to.
+    QString languageToLearnIn(const QString &word) const;
+    /// Learns the word under that language.
     LearnResult learnWord(const QString &word, QString *alsoKnownIn = nullptr);
     /// The same, for a text that must first pass isLearnableWord().
     LearnResult learnSelectedWord(const QString &text, QString *alsoKnownIn = nullptr);
@@ -153,7 +155,6 @@ private:
     const NgramTables &ngramTables(ScriptFamily family) const;
     const LatinLayoutProfile *latinProfileFor(const QString &layoutCode) const;
     ScriptFamily familyOfLayout(const QString &layoutCode) const;
-    QString languageToLearnIn(const QString &word) const;
 
     ScriptFamily cyrillicFamily(const QString &word) const;
     Classification classifyNativeWord(const LayoutProfile &profile, const QString &word) const;

@@ -18,6 +18,14 @@ QByteArray readResource(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QTemporaryDir &glyphFolder()
+{
+    static QTemporaryDir folder;
+    // After a termination signal the program ends without running destructors.
+    [[maybe_unused]] static const int exitHookRegistered = std::at_quick_exit([] { folder.remove(); });
+    return folder;
+}
+
 /// What the template's %1, %2 and so on stand for. Its first comment repeats this list.
 QStringList placeholderValues(Palette palette)
 {
@@ -69,7 +77,7 @@ QString glyphPath(const QString &name)
 
 QString tintedSvgFile(Palette palette, const QString &name, const QString &token)
 {
-    static const QTemporaryDir folder;
+    const QTemporaryDir &folder = glyphFolder();
     const QString source = glyphPath(name);
     if (!folder.isValid())
         return source;

@@ -13,6 +13,8 @@
 #include "ui/mainwindow/warningcontroller.h"
 #include "ui/mainwindow/wordlearning.h"
 
+class SettingsDialog;
+
 /// All that the user sees and hears of the running program, and its live settings. Despite the name it is no widget:
 /// it is the front of the classes in this folder, which do the work.
 class MainWindow : public QObject, public SettingsHost
@@ -113,6 +115,11 @@ public Q_SLOTS:
 
     // Settings
 
+    /// Opens the window, or raises it.
+    void showSettings();
+    void showHotkeySettings();
+    bool settingsOpen() const { return !m_settingsDialog.isNull(); }
+
     bool isFirstRun() const { return m_config.isFirstRun(); }
     void recordEulaAcceptance(const QString &version, const QString &acceptedAt);
     bool debugLoggingEnabled() const { return settings().logDebug(); }
@@ -156,6 +163,7 @@ private:
     void handleCardClick();
     void handleCardAction();
 
+    void openSettingsDialog();
     void recallSwitchingVerdict() const;
     void storeSwitchingVerdict();
     QString effectiveTheme() const;
@@ -176,4 +184,5 @@ private:
     WordLearning m_learning;
     SelectionActions m_selectionActions;
     BundledDocuments m_documents;
+    QPointer<SettingsDialog> m_settingsDialog; ///< Deletes itself when closed.
 };
