@@ -55,6 +55,9 @@ bool AppCoordinator::start()
     if (m_mainWindow.isFirstRun())
         firstRunSetup();
     m_hotkeys.showStartupNotices();
+    // The welcome says that they are open.
+    if (m_mainWindow.isFirstRun())
+        m_mainWindow.showSettings();
     return true;
 }
 

@@ -99,6 +99,7 @@ void handleActivation(MainWindow &mainWindow, bool otherCopy, Action action)
         mainWindow.openManual();
         break;
     case Action::ShowSettings:
+        mainWindow.showSettings();
         break;
     }
 }
@@ -242,8 +243,12 @@ int Session::runCoordinator(ActivationChannel &channel)
 
 void Session::serveExplicitRequest(MainWindow &mainWindow) const
 {
-    if (m_action == Action::OpenManual)
+    if (m_action == Action::OpenManual) {
         mainWindow.openManual();
+        return;
+    }
+    mainWindow.showSettings();
+    printLine(CommandLineText::tr("Settings is open."));
 }
 
 int Session::runEventLoop(AppCoordinator &coordinator) const

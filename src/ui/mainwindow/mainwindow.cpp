@@ -3,6 +3,7 @@
 #include "ui/kit/desktopcolorscheme.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tooltips.h"
+#include "ui/settings/settingsdialog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -39,6 +40,9 @@ MainWindow::MainWindow(QObject *parent, ClipboardWorkflow *workflow)
 
 MainWindow::~MainWindow()
 {
+    if (m_settingsDialog)
+        m_settingsDialog->disconnect(this);
+    delete m_settingsDialog;
     saveConfig();
     // A card that is still up says so as it goes, which is after most of those who listen have gone.
     m_cards.card().disconnect();
@@ -197,6 +201,22 @@ void MainWindow::reportLearnedWordsLoad(MismatchDetector::LearnedWordsStatus sta
     QTimer::singleShot(0, this, [this, status, backupPath] { m_learning.reportLearnedWordsLoad(status, backupPath); });
 }
 
+void MainWindow::showSettings()
+{
+    if (m_status.paused)
+        Q_EMIT pauseStatusRequested();
+    if (!m_settingsDialog)
+        openSettingsDialog();
+    m_settingsDialog->raise();
+    m_settingsDialog->activateWindow();
+}
+
+void MainWindow::showHotkeySettings()
+{
+    showSettings();
+    m_settingsDialog->selectPage(SettingsDialog::HotkeysRow);
+}
+
 void MainWindow::recordEulaAcceptance(const QString &version, const QString &acceptedAt)
 {
     m_config.settings().setEulaAccepted(version, acceptedAt);
@@ -253,10 +273,12 @@ void MainWindow::connectTray()
     connect(&m_tray, &TrayController::resumeRequested, this, &MainWindow::resumeRequested);
     connect(&m_tray, &TrayController::pauseStatusRequested, this, &MainWindow::pauseStatusRequested);
     connect(&m_tray, &TrayController::waylandSetupRequested, this, &MainWindow::waylandSetupRequested);
+    connect(&m_tray, &TrayController::settingsRequested, this, &MainWindow::showSettings);
     connect(&m_tray, &TrayController::manualRequested, this, &MainWindow::openManual);
     connect(&m_cards.toasts(), &ToastCoordinator::warningEnded, &m_tray, &TrayController::handleWarningEnded);
 
     connect(&m_trayFallback, &TrayFallback::trayAppeared, &m_tray, &TrayController::show);
+    connect(&m_trayFallback, &TrayFallback::settingsRequested, this, &MainWindow::showSettings);
     m_trayFallback.waitForSystemTray();
 }
 
@@ -284,8 +306,12 @@ void MainWindow::handleCardClick()
         m_warnings.turnOffImeFromWarning();
         break;
     case CardKind::HotkeyNotice:
+        m_cards.endNotice();
+        showHotkeySettings();
+        break;
     case CardKind::SettingsNotice:
         m_cards.endNotice();
+        showSettings();
         break;
     default:
         break;
@@ -312,6 +338,30 @@ void MainWindow::handleCardAction()
     }
 }
 
+void MainWindow::openSettingsDialog()
+{
+    auto *dialog = new SettingsDialog(&m_config.settings(), m_detector, this, m_status.foregroundExe,
+                                      m_status.foregroundDisplayName);
+    m_settingsDialog = dialog;
+    m_cards.setSettingsOpen(true);
+
+    connect(dialog, &SettingsDialog::mismatchThresholdsChanged, this, &MainWindow::mismatchThresholdsChanged);
+    connect(dialog, &SettingsDialog::restoreAccentsChanged, this, &MainWindow::restoreAccentsChanged);
+    connect(dialog, &SettingsDialog::warningRepeatChanged, this, &MainWindow::warningRepeatChanged);
+    connect(dialog, &SettingsDialog::followMajorityChanged, this, &MainWindow::followMajorityChanged);
+    connect(dialog, &SettingsDialog::excludedAppsChanged, this, &MainWindow::excludedAppsChanged);
+    connect(dialog, &SettingsDialog::hotkeySettingsChanged, this, &MainWindow::hotkeySettingsChanged);
+    connect(dialog, &SettingsDialog::hotkeyCaptureModeChanged, this, &MainWindow::hotkeyCaptureModeChanged);
+
+    connect(dialog, &QObject::destroyed, this, [this] { m_cards.setSettingsOpen(false); });
+    connect(dialog, &QObject::destroyed, this, &MainWindow::settingsClosed, Qt::QueuedConnection);
+    // Queued, or a quit would close the window only to be stopped by the one that takes its place.
+    connect(dialog, &QDialog::finished, &m_trayFallback, &TrayFallback::handleSettingsFinished, Qt::QueuedConnection);
+
+    refreshStatus();
+    dialog->show();
+}
+
 void MainWindow::recallSwitchingVerdict() const
 {
     const QString session = LayoutSwitcher::sessionKey();
@@ -333,4 +383,8 @@ QString MainWindow::effectiveTheme() const
     return m_themePreview.isEmpty() ? settings().theme() : m_themePreview;
 }
 
-void MainWindow::refreshStatus() {}
+void MainWindow::refreshStatus()
+{
+    if (m_settingsDialog)
+        m_settingsDialog->updateStatusPage(describeStatus(m_status, settings()));
+}
