@@ -1,0 +1,256 @@
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/runningprogram.h"
+#include "testing/testdesktop.h"
+#include "testing/textfield.h"
+#include "testing/waiting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+
+// To the program, this process is just another one: it has a text field, and owns and reads the clipboard.
+
+namespace {
+
+constexpr auto replaceKeys = "Ctrl+Alt+Shift+R";
+constexpr auto convertKeys = "Ctrl+Alt+Shift+C";
+constexpr auto learnKeys = "Ctrl+Alt+Shift+L";
+
+PhysicalKeyboard &keyboard()
+{
+    return desktop().keyboard();
+}
+
+QClipboard &clipboard()
+{
+    return *QGuiApplication::clipboard();
+}
+
+QString clipboardText()
+{
+    return QString::fromUtf8(clipboard().mimeData()->data("text/plain"));
+}
+
+void copy(QMimeData *content)
+{
+    clipboard().setMimeData(content);
+    QGuiApplication::sync();
+    QVERIFY(clipboard().ownsClipboard());
+}
+
+void copy(const QString &text)
+{
+    auto *content = new QMimeData;
+    content->setText(text);
+    copy(content);
+}
+
+class QtField : public QPlainTextEdit
+{
+public:
+    explicit QtField(const QString &text)
+        : QPlainTextEdit(text)
+    {
+        selectAll();
+        show();
+        waitUntil("the field has the focus", [this] { return hasFocus() && desktop().focusedWindow() == winId(); });
+    }
+};
+
+/// Bytes as they stand, where QMimeData would tidy a list of files.
+class RawMimeData : public QMimeData
+{
+public:
+    explicit RawMimeData(const QMap<QString, QByteArray> &content)
+        : m_content(content)
+    {
+    }
+
+    QStringList formats() const override { return m_content.keys(); }
+    QVariant retrieveData(const QString &format, QMetaType /*type*/) const override { return m_content.value(format); }
+
+private:
+    QMap<QString, QByteArray> m_content;
+};
+
+} // namespace
+
+class TestSelectedText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        desktop().setLayouts({"us", "ru"});
+        QFile::remove(RunningProgram::dataFile("learned_words.json"));
+        RunningProgram::writeSettings(
+            {{"hotkey_learn_enabled", true}, {"log_debug", true}, {"clipboard_restore_seconds", 5}});
+    }
+
+    void replacesInGtkField_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("meantLayout");
+        QTest::newRow("under the Latin layout") << 0 << "привет мир"
+                                                << "ru";
+        QTest::newRow("under the other one") << 1 << "hello world"
+                                             << "us";
+    }
+
+    void replacesInGtkField()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, keys);
+        QFETCH(QString, meantLayout);
+        RunningProgram program;
+        TextField field;
+        copy("what the user copied");
+        desktop().lockLayout(layout);
+        keyboard().type(keys, meantLayout);
+        keyboard().tap("Ctrl+A");
+
+        // The modifiers are still down when the program sends its own keys.
+        keyboard().press("Ctrl+Alt+Shift");
+        keyboard().tap("R");
+        QVERIFY(program.shows("Converted and replaced"));
+        keyboard().release("Ctrl+Alt+Shift");
+        COMPARE_EVENTUALLY(clipboardText(), "what the user copied");
+
+        program.click("Switch to");
+        QVERIFY(program.shows("Layout switched"));
+        keyboard().type(keys, meantLayout);
+        QCOMPARE(field.finish(), keys + keys);
+
+        QCOMPARE(program.terminate(), 0);
+        const QString everything = program.log() + program.process().errorOutput();
+        QVERIFY(everything.contains("[DEBUG]") && everything.contains("Mismatch:"));
+        for (const char *word : {"ghbdtn", "привет", "hello", "руддщ", "user copied"})
+            QVERIFY2(!everything.contains(word), word);
+    }
+
+    void keepsTheLineEndsOfGtk()
+    {
+        const QString file = RunningProgram::dataFile("lines.txt");
+        writeFile(file, "ghbdtn\nghbdtn");
+        RunningProgram program;
+        const ChildProcess editor("zenity", {"--text-info", "--editable", "--filename", file});
+        desktop().click(desktop().geometryOf(desktop().waitForWindowOf(editor.id())).center());
+        keyboard().tap("Ctrl+A");
+        keyboard().tap("Ctrl+C");
+        COMPARE_EVENTUALLY(clipboardText(), "ghbdtn\nghbdtn");
+
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Converted and replaced"));
+        COMPARE_EVENTUALLY(clipboardText(), "ghbdtn\nghbdtn");
+        keyboard().tap("Ctrl+A");
+        keyboard().tap("Ctrl+C");
+        COMPARE_EVENTUALLY(clipboardText(), "привет\nпривет");
+    }
+
+    void givesEveryFormatBack()
+    {
+        const QMap<QString, QByteArray> content = {
+            {"text/plain", "grüße\nшлях"},
+            {"text/html", "<b>bold</b>"},
+            {"text/uri-list", "# a remark\nfile:///tmp/a%20b\nfile:///tmp/c"},
+            {"application/x-own", QByteArray("\0\1\xff", 3)},
+        };
+        RunningProgram program;
+        const QtField field("руддщ");
+        copy(new RawMimeData(content));
+        desktop().lockLayout(1);
+
+        keyboard().tap(replaceKeys);
+        COMPARE_EVENTUALLY(field.toPlainText(), "hello");
+        VERIFY_EVENTUALLY(clipboard().mimeData()->hasFormat("application/x-own"));
+        for (const auto &[format, bytes] : content.asKeyValueRange())
+            QCOMPARE(clipboard().mimeData()->data(format), bytes);
+    }
+
+    void convertsAndGivesAnImageBack()
+    {
+        QImage image(64, 48, QImage::Format_ARGB32);
+        image.fill(QColor(10, 200, 30, 128));
+        image.setPixelColor(3, 4, Qt::red);
+        RunningProgram program;
+        QtField field("ghbdtn");
+        clipboard().setImage(image);
+
+        keyboard().tap(convertKeys);
+        QVERIFY(program.shows("comes back in 5s"));
+        QCOMPARE(clipboardText(), "привет");
+        QCOMPARE(clipboard().mimeData()->data("x-kde-passwordManagerHint"), "secret");
+        QCOMPARE(field.toPlainText(), "ghbdtn");
+
+        // A second action before the image is due must not take the first result for the user's own.
+        keyboard().tap(replaceKeys);
+        COMPARE_EVENTUALLY(field.toPlainText(), "привет");
+        VERIFY_EVENTUALLY(clipboard().mimeData()->hasImage());
+        QCOMPARE(clipboard().image().convertToFormat(QImage::Format_ARGB32), image);
+    }
+
+    void learnsAWord()
+    {
+        RunningProgram program;
+        const QtField field(" Толвана ");
+        copy("what the user copied");
+        keyboard().tap(learnKeys);
+        QVERIFY(program.shows("is saved"));
+        QVERIFY(readFile(RunningProgram::dataFile("learned_words.json")).contains("толвана"));
+        QCOMPARE(clipboardText(), "what the user copied");
+    }
+
+    void offersToLearnWhatItWillNotReplace()
+    {
+        RunningProgram program;
+        const QtField field("ghjcnhfycndjdfybt");
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Not in the dictionary"));
+        QCOMPARE(field.toPlainText(), "ghjcnhfycndjdfybt");
+
+        program.click("Learn \"");
+        QVERIFY(program.shows("is saved"));
+        keyboard().tap(replaceKeys);
+        COMPARE_EVENTUALLY(field.toPlainText(), "пространствование");
+    }
+
+    void pastesNothingWithoutASelection()
+    {
+        RunningProgram program;
+        TextField field;
+        copy("ghbdtn");
+        keyboard().type("ok");
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Nothing copied"));
+        QCOMPARE(field.finish(), "ok");
+        QCOMPARE(clipboardText(), "ghbdtn");
+    }
+
+    void sendsNoCtrlCToATerminal()
+    {
+        const QString received = RunningProgram::dataFile("received");
+        RunningProgram program;
+        const ChildProcess terminal("xterm", {"-e", "sh", "-c", "stty raw; cat >\"$0\"", received});
+        desktop().waitForWindowOf(terminal.id());
+        VERIFY_EVENTUALLY(QFile::exists(received));
+        clipboard().setText("ghbdtn", QClipboard::Selection);
+        QGuiApplication::sync();
+
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Converted: paste it yourself"));
+        QCOMPARE(clipboardText(), "привет");
+        keyboard().type("x");
+        COMPARE_EVENTUALLY(readFile(received), "x");
+    }
+};
+
+DESKTOP_TEST_MAIN(TestSelectedText, QApplication)
+
+#include "tst_selectedtext.moc"

@@ -1,0 +1,299 @@
+#include "app/activationchannel.h"
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/keyboard.h"
+#include "testing/runningprogram.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+using ActivationProtocol::Action;
+using Wait = RunningProgram::Wait;
+
+namespace {
+
+constexpr auto settingsWindow = "Settings sections";
+
+int exitCodeOf(const QStringList &arguments, const QString &program = RunningProgram::path())
+{
+    return ChildProcess(program, arguments).exitCode();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_home.emplace(); }
+    void cleanup() { m_home.reset(); }
+
+    void printsAndExits_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help beats all") << "--nonsense --paths -h" << 0 << "\n  --paths                Print where";
+        QTest::newRow("version") << "--nonsense --version" << 0 << "zemto Tolvane v1.0.2\n";
+        QTest::newRow("paths") << "--paths --settings" << 0 << "/.local/share/zemto/Tolvane/config.json\n";
+        QTest::newRow("self-test") << "--runtime-self-test" << 0 << "Runtime self-test: PASS\n";
+        QTest::newRow("unknown") << "--paths --HELP" << 64 << "Unknown option: --HELP\n\nzemto Tolvane v";
+        QTest::newRow("data alone") << "--remove-user-data" << 64 << "Unknown option: --remove-user-data\n";
+    }
+
+    void printsAndExits()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, output);
+        ChildProcess program(RunningProgram::path(), arguments.split(' '));
+        QTEST(program.exitCode(), "exitCode");
+        const QString printed = program.output();
+        QVERIFY2(printed.contains(output), qPrintable(printed));
+        QVERIFY(!QFile::exists(RunningProgram::dataFile({})));
+    }
+
+    void refusesWithoutADisplay()
+    {
+        ChildProcess program(RunningProgram::path());
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.errorOutput().contains("DISPLAY is not set"));
+    }
+
+    void refusesWithoutADataFolder()
+    {
+        const TestDesktop screen;
+        writeFile(m_home->filePath(".local/share/zemto"), "in the way");
+        RunningProgram program({}, Wait::No);
+        QVERIFY(program.shows("could not create its application data folder"));
+        program.click("OK");
+        QCOMPARE(program.process().exitCode(), 255);
+    }
+
+    void firstStartAsksForConsentAndWelcomes()
+    {
+        const TestDesktop screen;
+        const QString copy = copyOfProgram();
+        writeFile(m_home->filePath("copy/licenses/EULA.txt"), "EULA version 3\n\nThe terms.\n");
+        {
+            RunningProgram interrupted({}, Wait::No, copy);
+            QVERIFY(interrupted.shows("I agree"));
+            QCOMPARE(interrupted.terminate(), 0);
+            QVERIFY(!interrupted.log().contains("not accepted") && interrupted.log().contains("session ended"));
+        }
+        {
+            RunningProgram declined({}, Wait::No, copy);
+            desktop().requestClose(desktop().waitForWindowOf(declined.process().id()));
+            QCOMPARE(declined.process().exitCode(), 0);
+            QVERIFY(declined.log().contains("License agreement 3 not accepted"));
+            QVERIFY(!declined.log().contains("listener started"));
+        }
+
+        RunningProgram accepted({}, Wait::No, copy);
+        accepted.click("I have read and agree");
+        accepted.click("I agree");
+        QVERIFY(accepted.shows("Welcome to zemto Tolvane"));
+        QVERIFY(accepted.shows(settingsWindow));
+        QCOMPARE(RunningProgram::readSettings()["eula_accepted_version"], "3");
+        QVERIFY(readFile(m_home->filePath(".config/autostart/zemto-tolvane.desktop")).contains(copy.toUtf8()));
+    }
+
+    void secondStartReachesTheFirst_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fromElsewhere");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringList() << false << "Its settings are in the tray";
+        QTest::newRow("settings") << QStringList("--settings") << false << settingsWindow;
+        QTest::newRow("another copy") << QStringList() << true << "from another folder";
+    }
+
+    void secondStartReachesTheFirst()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fromElsewhere);
+        QFETCH(QString, shown);
+        const TestDesktop screen;
+        RunningProgram first;
+        QCOMPARE(exitCodeOf(arguments, fromElsewhere ? copyOfProgram() : RunningProgram::path()), 0);
+        QVERIFY(first.shows(shown));
+    }
+
+    void startAtSignInStaysQuiet()
+    {
+        const TestDesktop screen;
+        {
+            RunningProgram first;
+            QCOMPARE(exitCodeOf({"--autostart"}), 0);
+            VERIFY_EVENTUALLY(first.log().contains("asked only that Tolvane be running"));
+            QVERIFY(!first.log().contains("Toast["));
+        }
+
+        QLockFile deafCopy(RunningProgram::dataFile("tolvane.lock"));
+        QVERIFY(deafCopy.tryLock());
+        QCOMPARE(exitCodeOf({"--autostart"}), 1);
+        RunningProgram byHand({}, Wait::No);
+        QVERIFY(byHand.shows("Tolvane is not responding"));
+        byHand.click("OK");
+        QCOMPARE(byHand.process().exitCode(), 1);
+    }
+
+    void activationMessages_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("otherCopy");
+        QTest::addColumn<Action>("action");
+        const auto padded = [](qsizetype size) { return "activate\n" + QByteArray("/tmp\nnone").leftJustified(size); };
+        QTest::newRow("blanks") << QByteArray("activate\n /tmp \n manual\n") << true << Action::OpenManual;
+        QTest::newRow("no action") << QByteArray("activate\n/usr") << false << Action::ShowSettings;
+        QTest::newRow("no such sender") << QByteArray("activate\n/nowhere\nrunning") << false << Action::Running;
+        QTest::newRow("wrong greeting") << QByteArray("Activate\n/tmp\nmanual") << false << Action::ShowSettings;
+        QTest::newRow("nothing") << QByteArray() << false << Action::ShowSettings;
+        QTest::newRow("longest") << padded(65'536) << true << Action::None;
+        QTest::newRow("too long") << padded(65'537) << false << Action::ShowSettings;
+    }
+
+    void activationMessages()
+    {
+        QFETCH(QByteArray, message);
+        const QString name = m_home->filePath("socket");
+        ActivationChannel channel(name, "/usr");
+        QSignalSpy requests(&channel, &ActivationChannel::requested);
+        QVERIFY(channel.listen());
+        QCOMPARE(fileMode(name) & 0077, 0);
+
+        QVERIFY(ActivationChannel::send(name, message));
+        COMPARE_EVENTUALLY(requests.size(), 1);
+        QTEST(requests[0][0].toBool(), "otherCopy");
+        QTEST(requests[0][1].value<Action>(), "action");
+    }
+
+    void opensTheManual()
+    {
+        const TestDesktop screen;
+        const QString copy = copyOfProgram();
+        const QString opened = m_home->filePath("opened");
+        writeFile(m_home->filePath("copy/docs/index.html"), "The manual");
+        writeScript(m_home->filePath("bin/xdg-open"), "echo \"$1\" >" + opened.toUtf8());
+        ScopedEnvironment environment("PATH", m_home->filePath("bin:") + qEnvironmentVariable("PATH"));
+        RunningProgram::writeSettings();
+
+        QCOMPARE(exitCodeOf({"--open-manual"}, copy), 0);
+        VERIFY_EVENTUALLY(readFile(opened).endsWith("/copy/docs/index.html\n"));
+
+        environment.set("APPIMAGE", copy);
+        environment.set("APPDIR", m_home->filePath("copy"));
+        const RunningProgram fromImage({"--open-manual"}, Wait::UntilStarted, copy);
+        VERIFY_EVENTUALLY(readFile(opened).startsWith("http://127.0.0.1:"));
+    }
+
+    void endsProperlyOrSaysSoNextTime()
+    {
+        const TestDesktop screen;
+        QVERIFY(QDir().mkpath(m_home->filePath("tmp")));
+        const ScopedEnvironment temporaryFolder("TMPDIR", m_home->filePath("tmp"));
+        RunningProgram::writeSettings();
+        {
+            RunningProgram program({"--settings"});
+            QCOMPARE(program.process().readLine(), "Opening Settings…");
+            QVERIFY(program.shows(settingsWindow));
+            QCOMPARE(program.terminate(), 0);
+            QVERIFY(program.log().endsWith("session ended =====\n"));
+            QVERIFY(program.log().contains(QString("(built with %1)").arg(QT_VERSION_STR)));
+            QCOMPARE(entriesOf(m_home->filePath("tmp")).filter("Tolvane"), QStringList());
+        }
+        {
+            RunningProgram program;
+            program.process().sendSignal(SIGKILL);
+            program.process().exitCode();
+            QVERIFY(!program.log().contains("Unclean"));
+        }
+        RunningProgram program;
+        QVERIFY(program.shows("Unclean shutdown"));
+    }
+
+    void logsTheLossOfTheServer()
+    {
+        const TestDesktop forItsBus;
+        XServer server;
+        RunningProgram program;
+        server.kill();
+        QCOMPARE(program.process().exitCode(), 1);
+        QVERIFY(program.log().endsWith("(X11 connection lost)\n"));
+    }
+
+    void keepsADamagedFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings") << "config.json";
+        QTest::newRow("dictionary") << "learned_words.json";
+    }
+
+    void keepsADamagedFile()
+    {
+        QFETCH(QString, name);
+        const TestDesktop screen;
+        writeFile(RunningProgram::dataFile(name), "{ \"cut off");
+        RunningProgram program;
+        QVERIFY(program.shows("kept as " + name + ".bak"));
+        QCOMPARE(readFile(RunningProgram::dataFile(name + ".bak")), "{ \"cut off");
+    }
+
+    void takenHotkeyLeadsToItsPage()
+    {
+        TestDesktop screen;
+        constexpr uint ctrlAltShift = 0b1101;
+        QVERIFY(screen.grabKey(XClient::Protocol::Core, keyCodeOf("R"), ctrlAltShift));
+        RunningProgram program;
+        program.click("Shortcut unavailable");
+        QVERIFY(program.shows(settingsWindow));
+        QCOMPARE(program.terminate(), 0);
+        QCOMPARE(RunningProgram::readSettings()["last_settings_page"], 5);
+    }
+
+    void standsInForAMissingTray()
+    {
+        const TestDesktop screen(TestDesktop::Tray::Absent);
+        RunningProgram program;
+        QVERIFY(program.shows("System tray unavailable"));
+        program.click("OK");
+        QVERIFY(program.shows(settingsWindow));
+        desktop().requestClose(desktop().waitForWindowOf(program.process().id()));
+        program.click("Keep running");
+
+        QList<quintptr> windows;
+        VERIFY_EVENTUALLY(program.log().contains("stand-in window is up")
+                          && program.screenText().contains("Open Settings")
+                          && (windows = desktop().numbersOf(desktop().rootWindow(), "_NET_CLIENT_LIST")).size() == 1);
+        desktop().activate(windows.first());
+        program.click("Open Settings");
+        QVERIFY(program.shows(settingsWindow));
+
+        // The open settings window must not stand in the way.
+        desktop().activate(windows.first());
+        program.click("Quit Tolvane");
+        QCOMPARE(program.process().exitCode(), 0);
+        QVERIFY(program.log().endsWith("session ended =====\n"));
+    }
+
+private:
+    QString copyOfProgram() const
+    {
+        const QString path = m_home->filePath("copy/tolvane");
+        QDir().mkpath(m_home->filePath("copy"));
+        QFile::copy(RunningProgram::path(), path);
+        return path;
+    }
+
+    std::optional<TemporaryHome> m_home;
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+
+#include "tst_startup.moc"

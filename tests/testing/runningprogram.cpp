@@ -1,0 +1,100 @@
+#include "testing/runningprogram.h"
+
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+#include <csignal>
+
+namespace {
+
+QStringList noArgumentsAfterFirstRun()
+{
+    if (!QFile::exists(RunningProgram::dataFile("config.json")))
+        RunningProgram::writeSettings();
+    return {};
+}
+
+} // namespace
+
+RunningProgram::RunningProgram()
+    : RunningProgram(noArgumentsAfterFirstRun())
+{
+}
+
+RunningProgram::RunningProgram(const QStringList &arguments, Wait wait, const QString &program)
+    : m_logStart(readFile(dataFile("tolvane.log")).size())
+{
+    const ScopedEnvironment accessibility("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    m_process.emplace(program, arguments);
+    if (wait == Wait::UntilStarted)
+        waitUntil("the program has started", [this] { return log().contains("Supported platforms:"); });
+}
+
+QString RunningProgram::path()
+{
+    return PROGRAM_PATH;
+}
+
+QString RunningProgram::dataFile(const QString &name)
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + "/zemto/Tolvane/" + name;
+}
+
+void RunningProgram::writeSettings(const QJsonObject &settings)
+{
+    QVariantMap all = {{"toast_seconds", 20}, {"fcitx5_setup_declined", true}};
+    all.insert(settings.toVariantMap());
+    writeFile(dataFile("config.json"), QJsonDocument::fromVariant(all).toJson());
+}
+
+QJsonObject RunningProgram::readSettings()
+{
+    return QJsonDocument::fromJson(readFile(dataFile("config.json"))).object();
+}
+
+QString RunningProgram::log() const
+{
+    return QString::fromUtf8(readFile(dataFile("tolvane.log")).mid(m_logStart));
+}
+
+int RunningProgram::terminate()
+{
+    m_process->sendSignal(SIGTERM);
+    return m_process->exitCode();
+}
+
+QString RunningProgram::screenText()
+{
+    QString text;
+    for (const ScreenReader::Item &item : m_reader.read(m_process->id()))
+        text += item.text.simplified() + '\n';
+    return text;
+}
+
+bool RunningProgram::shows(const QString &text)
+{
+    if (eventually([&] { return screenText().contains(text); }))
+        return true;
+    qWarning().noquote() << "On the screen:\n" << screenText() << "In the log:\n" << log();
+    return false;
+}
+
+void RunningProgram::click(const QString &text)
+{
+    // A window is named after what is in it, so the last match is the thing itself. It must have come to rest.
+    QRect place;
+    waitUntil(qPrintable("the screen shows " + text), [&] {
+        const QRect before = std::exchange(place, {});
+        for (const ScreenReader::Item &item : m_reader.read(m_process->id())) {
+            if (item.text.simplified().contains(text))
+                place = item.geometry;
+        }
+        return place.isValid() && place == before;
+    });
+    desktop().click(place.center());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "testing/childprocess.h"
+#include "testing/screenreader.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+/// The built program, running on the test desktop in the present home, and seen from outside as its user sees it.
+class RunningProgram
+{
+public:
+    enum class Wait { UntilStarted, No };
+
+    /// Gives it settings first if it has none, so that this is no first run.
+    RunningProgram();
+    explicit RunningProgram(const QStringList &arguments, Wait wait = Wait::UntilStarted,
+                            const QString &program = path());
+
+    static QString path();
+    static QString dataFile(const QString &name);
+    /// Replaces config.json. Cards stay for long and the set-up does not offer itself, unless \a settings say so.
+    static void writeSettings(const QJsonObject &settings = {});
+    static QJsonObject readSettings();
+
+    ChildProcess &process() { return *m_process; }
+    /// What this run has written to the log so far.
+    QString log() const;
+    /// Sends SIGTERM and gives the exit code.
+    int terminate();
+
+    /// Every text on the screen, one to a line.
+    QString screenText();
+    /// These two wait for a text that contains \a text. What is on the screen instead goes into the test's output.
+    [[nodiscard]] bool shows(const QString &text);
+    void click(const QString &text);
+
+private:
+    ScreenReader m_reader;
+    qsizetype m_logStart;
+    std::optional<ChildProcess> m_process;
+};

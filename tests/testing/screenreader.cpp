@@ -1,0 +1,83 @@
+#include "testing/screenreader.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace {
+
+constexpr auto connectionName = "screenreader";
+constexpr auto rootPath = "/org/a11y/atspi/accessible/root";
+constexpr uint showingState = 1U << 25;
+
+} // namespace
+
+ScreenReader::ScreenReader()
+    : m_address(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"))
+    , m_bus(QDBusConnection::connectToBus(m_address, connectionName))
+{
+    if (!m_bus.registerVirtualObject("/org/a11y/bus", this) || !m_bus.registerService("org.a11y.Bus"))
+        qFatal("Cannot stand in for the accessibility bus");
+}
+
+ScreenReader::~ScreenReader()
+{
+    m_bus.unregisterService("org.a11y.Bus");
+    m_bus.unregisterObject("/org/a11y/bus");
+    QDBusConnection::disconnectFromBus(connectionName);
+}
+
+QList<ScreenReader::Item> ScreenReader::read(qint64 processId)
+{
+    QList<Item> items;
+    if (const QString service = serviceOf(processId); !service.isEmpty())
+        readChildren(service, rootPath, items);
+    return items;
+}
+
+/// Programs are told that the session bus is the accessibility bus as well.
+bool ScreenReader::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    return message.member() == "GetAddress" && connection.send(message.createReply(m_address));
+}
+
+QVariant ScreenReader::call(const QString &service, const QString &path, const QString &method,
+                            const QVariantList &arguments)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(service, path, method.section('.', 0, -2), method.section('.', -1));
+    message.setArguments(arguments);
+    // The program may be waiting for this process, say for its clipboard.
+    const QDBusMessage reply = m_bus.call(message, QDBus::BlockWithGui);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+}
+
+QString ScreenReader::serviceOf(qint64 processId)
+{
+    for (const QString &name : m_bus.interface()->registeredServiceNames().value()) {
+        if (m_bus.interface()->servicePid(name).value() == processId
+            && call(name, rootPath, "org.a11y.atspi.Accessible.GetRole").isValid()) {
+            return name;
+        }
+    }
+    return {};
+}
+
+void ScreenReader::readChildren(const QString &service, const QString &path, QList<Item> &items)
+{
+    const QVariant reply = call(service, path, "org.a11y.atspi.Accessible.GetChildren");
+    if (!reply.isValid())
+        return;
+    for (const auto &[owner, object] : qdbus_cast<QList<std::pair<QString, QDBusObjectPath>>>(reply)) {
+        const QString child = object.path();
+        const QVariant state = call(service, child, "org.a11y.atspi.Accessible.GetState");
+        if (!(qdbus_cast<QList<uint>>(state).value(0) & showingState))
+            continue;
+        const QVariant name =
+            call(service, child, "org.freedesktop.DBus.Properties.Get", {"org.a11y.atspi.Accessible", "Name"});
+        if (const QString text = name.value<QDBusVariant>().variant().toString(); !text.isEmpty())
+            items.append({text, qdbus_cast<QRect>(call(service, child, "org.a11y.atspi.Component.GetExtents", {0U}))});
+        readChildren(service, child, items);
+    }
+}

@@ -1,0 +1,143 @@
+#include "testing/environment.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+#include "ui/kit/uibusy.h"
+#include "ui/mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+enum class Look { Coloured, Grey, Crossed };
+
+template<typename Widget>
+Widget *findWindow(const std::function<bool(Widget *)> &matches)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *widget = qobject_cast<Widget *>(window); widget && matches(widget))
+            return widget;
+    }
+    qFatal("There is no such window");
+}
+
+QWidget *iconWindow()
+{
+    return findWindow<QWidget>([](QWidget *window) { return window->inherits("QSystemTrayIconSys"); });
+}
+
+QMenu *trayMenu()
+{
+    return findWindow<QMenu>([](QMenu *menu) { return menu->objectName() == "tolvaneTrayMenu" && !menu->parent(); });
+}
+
+QStringList usableEntries()
+{
+    QStringList texts;
+    for (const QAction *action : trayMenu()->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+            texts.append(action->text());
+    }
+    return texts;
+}
+
+Look iconLook()
+{
+    const QImage image = iconWindow()->grab().toImage();
+    const QPoint center = image.rect().center();
+    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+            if (image.pixelColor(x, y).hsvSaturation() > 60)
+                return Look::Coloured;
+        }
+    }
+    const auto isWhite = [&](int dx, int dy) { return image.pixelColor(center + QPoint(dx, dy)).lightness() > 235; };
+    return isWhite(0, 0) && isWhite(-2, -2) && isWhite(3, 3) && isWhite(3, -2) ? Look::Crossed : Look::Grey;
+}
+
+bool settingsSay(const QString &text)
+{
+    const auto *dialog = findWindow<QWidget>([](QWidget *window) { return window->inherits("SettingsDialog"); });
+    return std::ranges::count(dialog->findChildren<QLabel *>(), text, &QLabel::text) > 0;
+}
+
+} // namespace
+
+class TestTray : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pausesFromTheMenu()
+    {
+        const TemporaryHome home;
+        MainWindow window;
+        const QSignalSpy pauses(&window, &MainWindow::pauseRequested);
+        window.offerWaylandSetup(true);
+        window.offerWaylandSetup(false);
+        QCOMPARE(usableEntries().join('|'), "Pause detection|Fcitx5 setup|Settings|Help|Quit Tolvane");
+
+        trayMenu()->actions().first()->menu()->actions().first()->trigger();
+        QCOMPARE(pauses.value(0).value(0), 15);
+        window.setDetectionPaused(true, 15);
+        window.setDetectionActive(false);
+        QCOMPARE(usableEntries().first(), "Resume detection (15 min left)");
+        QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane: paused, 15 min left");
+        COMPARE_EVENTUALLY(iconLook(), Look::Grey);
+
+        UiBusy::begin();
+        QCOMPARE(usableEntries(), QStringList());
+        UiBusy::end();
+        COMPARE_EVENTUALLY(usableEntries().size(), 5);
+    }
+
+    void tellsAFailureFromAStopOnPurpose()
+    {
+        const TemporaryHome home;
+        MainWindow window;
+        window.showSettings();
+        const auto focusSettings = [&] {
+            window.updateForegroundApp("tst_tray", {});
+            window.setDetectionActive(false, true);
+        };
+
+        focusSettings();
+        QVERIFY(settingsSay("Detection paused while Settings is open."));
+        window.updateForegroundApp("__windows_desktop__", {});
+        window.setDetectionActive(false);
+        QVERIFY(settingsSay("Detection paused for this application."));
+        QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane");
+        COMPARE_EVENTUALLY(iconLook(), Look::Coloured);
+
+        window.updateForegroundApp("editor", {});
+        window.setDetectionActive(false);
+        focusSettings();
+        QVERIFY(settingsSay("Detection inactive: key capture failed to start (see log)."));
+        QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane: detection inactive (see log)");
+        window.setDetectionPaused(true, 1);
+        QVERIFY(settingsSay("Paused. Resumes in a minute."));
+        COMPARE_EVENTUALLY(iconLook(), Look::Crossed);
+    }
+
+    void toolTipFollowsTheWarning()
+    {
+        const TemporaryHome home;
+        MainWindow window;
+        window.notifyMismatch("ru", "en", "ru", "ghbdtn", "привет");
+        window.setDetectionActive(true);
+        QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane: you seem to be typing Russian on the wrong layout");
+
+        int runs = 0;
+        window.afterCurrentCard([&] { ++runs; });
+        QCOMPARE(runs, 0);
+        window.handleWorkspaceChanged();
+        QCOMPARE(runs, 1);
+        QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane");
+    }
+};
+
+DESKTOP_TEST_MAIN(TestTray, QApplication)
+
+#include "tst_tray.moc"
