@@ -17,6 +17,8 @@ ScreenReader::ScreenReader()
     : m_address(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"))
     , m_bus(QDBusConnection::connectToBus(m_address, connectionName))
 {
+    moveToThread(&m_answeringThread);
+    m_answeringThread.start();
     if (!m_bus.registerVirtualObject("/org/a11y/bus", this) || !m_bus.registerService("org.a11y.Bus"))
         qFatal("Cannot stand in for the accessibility bus");
 }
@@ -25,6 +27,8 @@ ScreenReader::~ScreenReader()
 {
     m_bus.unregisterService("org.a11y.Bus");
     m_bus.unregisterObject("/org/a11y/bus");
+    m_answeringThread.quit();
+    m_answeringThread.wait();
     QDBusConnection::disconnectFromBus(connectionName);
 }
 

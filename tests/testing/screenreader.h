@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QRect>
+#include <QThread>
 
 /// Reads the windows of Qt programs as assistive software does, over the test desktop's session bus.
 ///
@@ -33,4 +34,5 @@ private:
 
     const QString m_address;
     QDBusConnection m_bus;
+    QThread m_answeringThread; ///< Programs block on the answers, and this process may be one of them.
 };

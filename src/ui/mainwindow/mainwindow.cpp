@@ -45,7 +45,8 @@ MainWindow::~MainWindow()
     delete m_settingsDialog;
     saveConfig();
     // A card that is still up says so as it goes, which is after most of those who listen have gone.
-    m_cards.card().disconnect();
+    disconnect(&m_cards.card(), &Notification::dismissed, nullptr, nullptr);
+    disconnect(&m_cards.card(), &Notification::hoverChanged, nullptr, nullptr);
 }
 
 bool MainWindow::applySettings(SettingsStore &draft, QString *error)
