@@ -141,7 +141,7 @@ private Q_SLOTS:
         writeFile(file, "ghbdtn\nghbdtn");
         RunningProgram program;
         const ChildProcess editor("zenity", {"--text-info", "--editable", "--filename", file});
-        desktop().click(desktop().geometryOf(desktop().waitForWindowOf(editor.id())).center());
+        desktop().waitForWindowOf(editor.id());
         keyboard().tap("Ctrl+A");
         keyboard().tap("Ctrl+C");
         COMPARE_EVENTUALLY(clipboardText(), "ghbdtn\nghbdtn");
