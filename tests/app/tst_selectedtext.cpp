@@ -87,6 +87,9 @@ private Q_SLOTS:
 
     void init()
     {
+        // A pointer left where an earlier test clicked a card would rest on the next card, and hold it and the
+        // hand-back of the clipboard for as long as it stays there.
+        desktop().movePointer({0, 0});
         desktop().setLayouts({"us", "ru"});
         QFile::remove(RunningProgram::dataFile("learned_words.json"));
         RunningProgram::writeSettings(
