@@ -138,6 +138,48 @@ private Q_SLOTS:
             QVERIFY2(!everything.contains(word), word);
     }
 
+    void convertsAndLearnsInGtkField_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("meantLayout");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("under the Latin layout") << 0 << "привет"
+                                                << "ru"
+                                                << "ghbdtn";
+        QTest::newRow("under the other one") << 1 << "hello"
+                                             << "us"
+                                             << "руддщ";
+    }
+
+    void convertsAndLearnsInGtkField()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, keys);
+        QFETCH(QString, meantLayout);
+        QFETCH(QString, typed);
+        RunningProgram program;
+        TextField field;
+        copy("what the user copied");
+        desktop().lockLayout(layout);
+        keyboard().type(keys, meantLayout);
+        keyboard().tap("Ctrl+A");
+
+        keyboard().tap(convertKeys);
+        QVERIFY(program.shows("comes back in 5s"));
+        QCOMPARE(clipboardText(), keys);
+        COMPARE_EVENTUALLY(clipboardText(), "what the user copied");
+
+        keyboard().tap(learnKeys);
+        QVERIFY(program.shows("is saved"));
+        QVERIFY(readFile(RunningProgram::dataFile("learned_words.json")).contains(typed.toUtf8()));
+        QCOMPARE(clipboardText(), "what the user copied");
+        // Neither action pastes, and no modifier of the hotkeys or of the copy is left down.
+        keyboard().tap("End");
+        keyboard().type("x", "us");
+        QCOMPARE(field.finish(), typed + (layout == 0 ? "x" : "ч"));
+    }
+
     void keepsTheLineEndsOfGtk()
     {
         const QString file = RunningProgram::dataFile("lines.txt");
