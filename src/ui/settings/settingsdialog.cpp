@@ -249,6 +249,8 @@ QLayout *SettingsDialog::makeBody()
     m_navigation->setItemDelegate(new UnsavedMarkDelegate(m_navigation));
     m_navigation->setFixedWidth(navigationWidth);
     m_navigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_navigation->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_navigation->setFocusPolicy(Qt::StrongFocus);
     m_navigation->setSpacing(2);
 
     m_pageStack = new QStackedWidget;
