@@ -8,6 +8,7 @@
 #include "testing/waiting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -187,6 +188,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QStringList() << false << "Its settings are in the tray";
         QTest::newRow("settings") << QStringList("--settings") << false << settingsWindow;
+        QTest::newRow("manual") << QStringList("--open-manual") << false << "Manual not available";
         QTest::newRow("another copy") << QStringList() << true << "from another folder";
     }
 
@@ -248,6 +250,29 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(requests.size(), 1);
         QTEST(requests[0][0].toBool(), "otherCopy");
         QTEST(requests[0][1].value<Action>(), "action");
+    }
+
+    void takesADoubleStartForOne()
+    {
+        const QString name = m_home->filePath("socket");
+        ActivationChannel channel(name, "/usr");
+        QSignalSpy requests(&channel, &ActivationChannel::requested);
+        QVERIFY(channel.listen());
+        const auto send = [&](Action action) {
+            QVERIFY(ActivationChannel::send(name, ActivationProtocol::encodeRequest("/usr", action)));
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::ignoreMessage(QtInfoMsg, "Activation request coalesced with the previous one.");
+        send(Action::Running);
+        send(Action::OpenManual);
+        COMPARE_EVENTUALLY(requests.size(), 1);
+        waitUntil("the second request is well past", [&] { return clock.elapsed() > 1000; });
+        send(Action::None);
+        COMPARE_EVENTUALLY(requests.size(), 2);
+        QCOMPARE(requests[0][1].value<Action>(), Action::Running);
+        QCOMPARE(requests[1][1].value<Action>(), Action::None);
     }
 
     void opensTheManual()
