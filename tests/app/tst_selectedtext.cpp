@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <csignal>
+
 // To the program, this process is just another one: it has a text field, and owns and reads the clipboard.
 
 namespace {
@@ -266,13 +268,26 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(field.toPlainText(), "пространствование");
     }
 
+    void pastesNothingWithoutASelection_data()
+    {
+        QTest::addColumn<bool>("copiedWhileBusy");
+        QTest::newRow("copied earlier") << false;
+        // The notice of that copy then waits beside the hotkey, and must not pass for the result of the program's.
+        QTest::newRow("copied just before, while the program was busy") << true;
+    }
+
     void pastesNothingWithoutASelection()
     {
+        QFETCH(bool, copiedWhileBusy);
         RunningProgram program;
         TextField field;
-        copy("ghbdtn");
         keyboard().type("ok");
+        if (copiedWhileBusy)
+            program.process().sendSignal(SIGSTOP);
+        copy("ghbdtn");
         keyboard().tap(replaceKeys);
+        if (copiedWhileBusy)
+            program.process().sendSignal(SIGCONT);
         QVERIFY(program.shows("Nothing copied"));
         QCOMPARE(field.finish(), "ok");
         QCOMPARE(clipboardText(), "ghbdtn");
