@@ -7,6 +7,7 @@
 #include "ui/settings/settingshost.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -74,13 +75,14 @@ struct SettingsWindow
     Q_DISABLE_COPY_MOVE(SettingsWindow)
 
     template<typename Widget = QWidget>
-    Widget *find(const QString &objectOrAccessibleName) const
+    /// By its object name, accessible name or text.
+    Widget *find(const QString &name) const
     {
         for (Widget *widget : dialog->findChildren<Widget *>()) {
-            if (widget->objectName() == objectOrAccessibleName || widget->accessibleName() == objectOrAccessibleName)
+            if (widget->objectName() == name || widget->accessibleName() == name || widget->property("text") == name)
                 return widget;
         }
-        qFatal("The window has no %s", qPrintable(objectOrAccessibleName));
+        qFatal("The window has no %s", qPrintable(name));
     }
 
     SettingsStore store;

@@ -1,5 +1,5 @@
-#include "settingswindow.h"
 #include "input/x11/x11desktop.h"
+#include "settingswindow.h"
 #include "testing/keyboard.h"
 #include "testing/testdesktop.h"
 #include "ui/kit/theme.h"
@@ -76,8 +76,7 @@ private Q_SLOTS:
         for (const char *refused : {"Shift+q", "q", "5", "Escape", "BackSpace", "Delete", "Return", "Ctrl+Tab"}) {
             hideTooltip();
             keys().tap(refused);
-            QVERIFY2(eventually([] { return tooltip()->isVisible() && tooltip()->text() == rule; }),
-                     refused);
+            QVERIFY2(eventually([] { return tooltip()->isVisible() && tooltip()->text() == rule; }), refused);
             QCOMPARE(shown(learn), "Ctrl+Shift+Q");
         }
         QVERIFY(window.dialog->isVisible());
