@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -110,22 +111,23 @@ public:
             qFatal("The settings window did not open");
         m_pollTimer = findPollTimer();
         m_pollTimer->stop();
-        // Until the window has been laid out and painted: well before the main window gives up waiting for a tray.
+        // Until the window has been laid out and painted.
         for (int i = 0; i < 8; ++i) {
-            QCoreApplication::processEvents();
+            processEvents();
             firePoll();
         }
+        if (!m_dialog->windowHandle() || !m_dialog->windowHandle()->isExposed())
+            qFatal("The settings window is not on the screen");
         checkThatPollingSeesEdits();
     }
     ~OpenSettings() { delete m_dialog; }
     Q_DISABLE_COPY_MOVE(OpenSettings)
 
-    /// All that the timer runs, and what that leaves for the event loop, such as a repaint. Other timers stay out, and
-    /// so does the main window's message that no tray has come, which would wait for an answer.
+    /// All that the timer runs, and what that leaves for the event loop, such as a repaint.
     void poll()
     {
         firePoll();
-        QCoreApplication::sendPostedEvents();
+        processEvents();
     }
 
     bool isClean() const { return !m_dialog->hasUnsavedChanges(); }
@@ -139,6 +141,10 @@ private:
         }
         qFatal("The settings window has no poll timer");
     }
+
+    /// All but timers: theirs is other work, and one of the main window's would ask with a message box, which waits for
+    /// an answer, that no tray has come.
+    static void processEvents() { QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers); }
 
     /// Firing the timer's signal runs all that the timer would, and nothing else.
     void firePoll()
