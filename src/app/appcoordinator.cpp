@@ -150,7 +150,7 @@ void AppCoordinator::applyDetectorSettings()
 void AppCoordinator::wireLayoutDetector()
 {
     connect(&m_layoutDetector, &LayoutDetector::layoutChanged, this, [this](const QString &code, const QString &name) {
-        qDebug() << "Layout changed to:" << code << "(" << name << ")";
+        qDebug().noquote() << "Layout changed to:" << code << u'(' + name + u')';
         m_mainWindow.updateLayout(code, name);
         m_detector.setActiveLayout(code, m_layoutDetector.currentLayoutHandle());
         m_imeStateWatcher.pollNow();

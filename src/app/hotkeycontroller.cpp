@@ -49,6 +49,11 @@ void HotkeyController::applyHotkeys(bool captureMode, Report report)
 void HotkeyController::reportHotkeyState(const HotkeyCoordinator::ApplyResult &result)
 {
     const HotkeyCoordinator::Problems &problems = result;
+    // A clean result must not take the place of problems that wait for the start-up notice.
+    if (problems.reserved.isEmpty() && problems.unavailable.isEmpty() && problems.duplicates.isEmpty()
+        && problems.invalid.isEmpty()) {
+        return;
+    }
     const HotkeyCoordinator::NoticeInput input = {
         problems, false, HotkeyCoordinator::modifierText(GlobalHotkeyManager::layoutSwitchModifiers())};
     if (m_startupNoticesPending)

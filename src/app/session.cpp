@@ -31,12 +31,22 @@ namespace {
 
 constexpr int startFailure = -1;
 
+/// In the sense of Qt's own build line: whether this copy was built with the aids to debugging or without.
+constexpr QLatin1StringView buildType()
+{
+#ifdef QT_DEBUG
+    return "debug build"_L1;
+#else
+    return "release build"_L1;
+#endif
+}
+
 QString buildInfoLine()
 {
-    return u"%1 %2 (%3 build); Qt %4 (built with %5); %6; kernel %7 %8; %9"_s.arg(
-               Product::displayName, Product::version, QLatin1StringView(TOLVANE_BUILD_TYPE),
-               QLatin1StringView(qVersion()), QLatin1StringView(QT_VERSION_STR), QSysInfo::prettyProductName(),
-               QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
+    return u"%1 %2 (%3); Qt %4 (built with %5); %6; kernel %7 %8; %9"_s.arg(
+               Product::displayName, Product::version, buildType(), QLatin1StringView(qVersion()),
+               QLatin1StringView(QT_VERSION_STR), QSysInfo::prettyProductName(), QSysInfo::kernelType(),
+               QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
            + (qEnvironmentVariableIsSet("APPIMAGE") ? u"; AppImage"_s : QString());
 }
 
@@ -121,7 +131,7 @@ int Session::run()
     if (!AppPaths::ensureDataDirectory()) {
         return failToStart(QObject::tr("Tolvane could not create its application data folder:\n\n%1\n\nCheck the "
                                        "folder permissions and try again.")
-                               .arg(dataFolder));
+                               .arg(QDir::toNativeSeparators(dataFolder)));
     }
 
     // However old it is, only the death of its holder frees the lock.

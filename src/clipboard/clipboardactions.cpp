@@ -1,6 +1,7 @@
 #include "clipboard/clipboardactions.h"
 
 #include "input/desktopplatform.h"
+#include "input/x11/x11desktop.h"
 #include "input/x11/x11synthetickeys.h"
 
 #include <QClipboard>
@@ -40,6 +41,14 @@ quint64 changeCount()
 {
     static ClipboardCounter counter;
     return counter.count();
+}
+
+void catchUp()
+{
+    changeCount(); // so that the counter is there to hear the notices
+    X11Desktop::syncQtConnection();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
 }
 
 quintptr activeWindow()

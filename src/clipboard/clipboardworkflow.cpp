@@ -79,7 +79,11 @@ ClipboardWorkflow::Dependencies ClipboardWorkflow::systemDependencies(QClipboard
 {
     return {
         .text = [clipboard] { return ClipboardContent::text(clipboard); },
-        .snapshot = std::bind_front(ClipboardContent::snapshot, clipboard),
+        .snapshot =
+            [clipboard] {
+                ClipboardActions::catchUp();
+                return ClipboardContent::snapshot(clipboard);
+            },
         .restore = std::bind_front(ClipboardContent::restore, clipboard),
         .setText = std::bind_front(ClipboardContent::setSecretText, clipboard),
         .sendCopy = ClipboardActions::sendCopy,

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <csignal>
+
 // To the program, this process is just another one: it has a text field, and owns and reads the clipboard.
 
 namespace {
@@ -87,6 +89,9 @@ private Q_SLOTS:
 
     void init()
     {
+        // A pointer left where an earlier test clicked a card would rest on the next card, and hold it and the
+        // hand-back of the clipboard for as long as it stays there.
+        desktop().movePointer({0, 0});
         desktop().setLayouts({"us", "ru"});
         QFile::remove(RunningProgram::dataFile("learned_words.json"));
         RunningProgram::writeSettings(
@@ -133,6 +138,48 @@ private Q_SLOTS:
         QVERIFY(everything.contains("[DEBUG]") && everything.contains("Mismatch:"));
         for (const char *word : {"ghbdtn", "привет", "hello", "руддщ", "user copied"})
             QVERIFY2(!everything.contains(word), word);
+    }
+
+    void convertsAndLearnsInGtkField_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("meantLayout");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("under the Latin layout") << 0 << "привет"
+                                                << "ru"
+                                                << "ghbdtn";
+        QTest::newRow("under the other one") << 1 << "hello"
+                                             << "us"
+                                             << "руддщ";
+    }
+
+    void convertsAndLearnsInGtkField()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, keys);
+        QFETCH(QString, meantLayout);
+        QFETCH(QString, typed);
+        RunningProgram program;
+        TextField field;
+        copy("what the user copied");
+        desktop().lockLayout(layout);
+        keyboard().type(keys, meantLayout);
+        keyboard().tap("Ctrl+A");
+
+        keyboard().tap(convertKeys);
+        QVERIFY(program.shows("comes back in 5s"));
+        QCOMPARE(clipboardText(), keys);
+        COMPARE_EVENTUALLY(clipboardText(), "what the user copied");
+
+        keyboard().tap(learnKeys);
+        QVERIFY(program.shows("is saved"));
+        QVERIFY(readFile(RunningProgram::dataFile("learned_words.json")).contains(typed.toUtf8()));
+        QCOMPARE(clipboardText(), "what the user copied");
+        // Neither action pastes, and no modifier of the hotkeys or of the copy is left down.
+        keyboard().tap("End");
+        keyboard().type("x", "us");
+        QCOMPARE(field.finish(), typed + (layout == 0 ? "x" : "ч"));
     }
 
     void keepsTheLineEndsOfGtk()
@@ -221,13 +268,26 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(field.toPlainText(), "пространствование");
     }
 
+    void pastesNothingWithoutASelection_data()
+    {
+        QTest::addColumn<bool>("copiedWhileBusy");
+        QTest::newRow("copied earlier") << false;
+        // The notice of that copy then waits beside the hotkey, and must not pass for the result of the program's.
+        QTest::newRow("copied just before, while the program was busy") << true;
+    }
+
     void pastesNothingWithoutASelection()
     {
+        QFETCH(bool, copiedWhileBusy);
         RunningProgram program;
         TextField field;
-        copy("ghbdtn");
         keyboard().type("ok");
+        if (copiedWhileBusy)
+            program.process().sendSignal(SIGSTOP);
+        copy("ghbdtn");
         keyboard().tap(replaceKeys);
+        if (copiedWhileBusy)
+            program.process().sendSignal(SIGCONT);
         QVERIFY(program.shows("Nothing copied"));
         QCOMPARE(field.finish(), "ok");
         QCOMPARE(clipboardText(), "ghbdtn");

@@ -1,4 +1,5 @@
 #include "app/activationchannel.h"
+#include "app/displaycheck.h"
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/keyboard.h"
@@ -7,6 +8,7 @@
 #include "testing/waiting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,13 @@ using Wait = RunningProgram::Wait;
 namespace {
 
 constexpr auto settingsWindow = "Settings sections";
+
+/// The tests are built as the program is.
+#ifdef QT_DEBUG
+constexpr bool builtForDebugging = true;
+#else
+constexpr bool builtForDebugging = false;
+#endif
 
 int exitCodeOf(const QStringList &arguments, const QString &program = RunningProgram::path())
 {
@@ -59,21 +68,89 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(RunningProgram::dataFile({})));
     }
 
+    void refusesWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("nothing") << ""
+                                 << "";
+        QTest::newRow("Wayland without Xwayland") << "wayland-0"
+                                                  << "";
+        QTest::newRow("X11 among others") << ""
+                                          << "wayland;xcb";
+    }
+
     void refusesWithoutADisplay()
     {
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, platform);
+        ScopedEnvironment environment;
+        if (!waylandDisplay.isEmpty())
+            environment.set("WAYLAND_DISPLAY", waylandDisplay);
+        if (!platform.isEmpty())
+            environment.set("QT_QPA_PLATFORM", platform);
+
         ChildProcess program(RunningProgram::path());
         QCOMPARE(program.exitCode(), 1);
         QVERIFY(program.errorOutput().contains("DISPLAY is not set"));
+        QCOMPARE(program.output(), "");
+        QVERIFY(!QFile::exists(RunningProgram::dataFile({})));
+
+        // A platform of its own needs no X server.
+        QCOMPARE(checkDisplay({}, {}, "offscreen"), DisplayStatus::Usable);
     }
 
-    void refusesWithoutADataFolder()
+    void refusesToStartWithout_data()
     {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("data folder") << ".local/share/zemto"
+                                     << "could not create its application data folder";
+        QTest::newRow("activation channel") << "run/zemto-tolvane-single-instance/"
+                                            << "Could not start the single-instance activation channel";
+    }
+
+    void refusesToStartWithout()
+    {
+        QFETCH(QString, obstacle);
         const TestDesktop screen;
-        writeFile(m_home->filePath(".local/share/zemto"), "in the way");
+        if (obstacle.endsWith('/'))
+            QVERIFY(QDir().mkpath(m_home->filePath(obstacle)));
+        else
+            writeFile(m_home->filePath(obstacle), "in the way");
+
         RunningProgram program({}, Wait::No);
-        QVERIFY(program.shows("could not create its application data folder"));
+        QFETCH(QString, message);
+        QVERIFY(program.shows("Startup error") && program.shows(message));
         program.click("OK");
         QCOMPARE(program.process().exitCode(), 255);
+    }
+
+    void saysWhenTheSessionCannotBeHeard_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("by hand") << QStringList() << "This session cannot be monitored";
+        QTest::newRow("at sign-in") << QStringList("--autostart") << "Tolvane cannot run in this session";
+    }
+
+    void saysWhenTheSessionCannotBeHeard()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, shown);
+        const TestDesktop screen;
+        // The X server is not one of a Wayland desktop, so the two disagree.
+        const ScopedEnvironment environment("XDG_SESSION_TYPE", "wayland");
+        RunningProgram::writeSettings();
+
+        RunningProgram program(arguments, Wait::No);
+        QVERIFY(program.shows(shown));
+        // At sign-in nobody may be there to click, so the card goes by itself.
+        if (arguments.isEmpty())
+            program.click("OK");
+        QCOMPARE(program.process().exitCode(), 255);
+        QVERIFY(program.log().endsWith("session ended =====\n"));
+        QVERIFY(!program.log().contains("listener started"));
     }
 
     void firstStartAsksForConsentAndWelcomes()
@@ -111,6 +188,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QStringList() << false << "Its settings are in the tray";
         QTest::newRow("settings") << QStringList("--settings") << false << settingsWindow;
+        QTest::newRow("manual") << QStringList("--open-manual") << false << "Manual not available";
         QTest::newRow("another copy") << QStringList() << true << "from another folder";
     }
 
@@ -174,6 +252,29 @@ private Q_SLOTS:
         QTEST(requests[0][1].value<Action>(), "action");
     }
 
+    void takesADoubleStartForOne()
+    {
+        const QString name = m_home->filePath("socket");
+        ActivationChannel channel(name, "/usr");
+        QSignalSpy requests(&channel, &ActivationChannel::requested);
+        QVERIFY(channel.listen());
+        const auto send = [&](Action action) {
+            QVERIFY(ActivationChannel::send(name, ActivationProtocol::encodeRequest("/usr", action)));
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::ignoreMessage(QtInfoMsg, "Activation request coalesced with the previous one.");
+        send(Action::Running);
+        send(Action::OpenManual);
+        COMPARE_EVENTUALLY(requests.size(), 1);
+        waitUntil("the second request is well past", [&] { return clock.elapsed() > 1000; });
+        send(Action::None);
+        COMPARE_EVENTUALLY(requests.size(), 2);
+        QCOMPARE(requests[0][1].value<Action>(), Action::Running);
+        QCOMPARE(requests[1][1].value<Action>(), Action::None);
+    }
+
     void opensTheManual()
     {
         const TestDesktop screen;
@@ -203,9 +304,15 @@ private Q_SLOTS:
             RunningProgram program({"--settings"});
             QCOMPARE(program.process().readLine(), "Opening Settings…");
             QVERIFY(program.shows(settingsWindow));
+            QVERIFY(QFile::remove(RunningProgram::dataFile("config.json")));
             QCOMPARE(program.terminate(), 0);
+            QVERIFY(program.log().contains("listener stopped.\n") && program.log().contains("monitoring stopped.\n"));
             QVERIFY(program.log().endsWith("session ended =====\n"));
-            QVERIFY(program.log().contains(QString("(built with %1)").arg(QT_VERSION_STR)));
+            // Saved on the way out.
+            QVERIFY(QFile::exists(RunningProgram::dataFile("config.json")));
+            QVERIFY(program.log().contains(
+                QString("zemto Tolvane 1.0.2 (%1); Qt %2 (built with %3); ")
+                    .arg(builtForDebugging ? "debug build" : "release build", qVersion(), QT_VERSION_STR)));
             QCOMPARE(entriesOf(m_home->filePath("tmp")).filter("Tolvane"), QStringList());
         }
         {

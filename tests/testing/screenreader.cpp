@@ -3,13 +3,18 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace {
 
 constexpr auto connectionName = "screenreader";
 constexpr auto rootPath = "/org/a11y/atspi/accessible/root";
 constexpr uint showingState = 1U << 25;
+/// A program that is alive answers in far less; one that is not is asked again by the caller's wait.
+constexpr auto answerTime = std::chrono::seconds(5);
 
 } // namespace
 
@@ -52,8 +57,17 @@ QVariant ScreenReader::call(const QString &service, const QString &path, const Q
     QDBusMessage message =
         QDBusMessage::createMethodCall(service, path, method.section('.', 0, -2), method.section('.', -1));
     message.setArguments(arguments);
-    // The program may be waiting for this process, say for its clipboard.
-    const QDBusMessage reply = m_bus.call(message, QDBus::BlockWithGui);
+    // The program may be waiting for this process, say for its clipboard, so the wait runs the event loop. It is
+    // Qt's own blocking call, QDBus::BlockWithGui, that now and then misses its answer and waits for good.
+    const QDBusPendingCall pending = m_bus.asyncCall(message, int(answerTime.count()));
+    QDBusPendingCallWatcher watcher(pending);
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(answerTime, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QDBusMessage reply = watcher.reply();
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
 }
 

@@ -76,6 +76,20 @@ quintptr XClient::createUnmanagedWindow()
     return window;
 }
 
+quintptr XClient::createTopPanel(int height)
+{
+    const Window window = createWindow({0, 0, DisplayWidth(m_display, DefaultScreen(m_display)), height});
+    const Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&dock), 1);
+    const long strut[] = {0, 0, height, 0}; // left, right, top, bottom
+    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(strut), std::size(strut));
+    XMapWindow(m_display, window);
+    XSync(m_display, True);
+    return window;
+}
+
 void XClient::destroyWindow(quintptr window)
 {
     XDestroyWindow(m_display, window);

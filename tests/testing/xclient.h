@@ -22,6 +22,8 @@ public:
     quintptr createWindow(const QRect &geometry);
     /// A small one on the screen, which the window manager leaves alone.
     quintptr createUnmanagedWindow();
+    /// A dock along the top of the screen, which the window manager keeps other windows clear of.
+    quintptr createTopPanel(int height);
     void destroyWindow(quintptr window);
     /// On the screen, without the frame.
     QRect geometryOf(quintptr window) const;

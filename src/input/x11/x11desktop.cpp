@@ -6,6 +6,7 @@
 #include "support/owned.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPoint>
 
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +150,14 @@ QByteArray windowProperty(Display *display, quintptr window, const char *name, u
 
     const size_t itemSize = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
     return {reinterpret_cast<const char *>(data), qsizetype(count * itemSize)};
+}
+
+void syncQtConnection()
+{
+    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const auto *x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 quintptr activeWindow()

@@ -19,6 +19,10 @@ Display *sharedDisplay();
 /// Up to \a length 32-bit units of a property of the given type (0 for any). A 32-bit item comes as a native long.
 QByteArray windowProperty(Display *display, quintptr window, const char *name, unsigned long type, long length);
 
+/// Returns once Qt's own connection has received all that the X server sent it so far; Qt handles it when its event
+/// loop runs next.
+void syncQtConnection();
+
 quintptr activeWindow();
 qint64 pidForWindow(quintptr window);
 QString exeNameForWindow(quintptr window);

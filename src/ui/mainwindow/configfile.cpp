@@ -61,6 +61,8 @@ void ConfigFile::loadConfig()
         return;
     }
 
+    // Before a first start settles where the cards go: only the next save keeps that.
+    const bool saved = saveConfig();
     if (result == SettingsStore::LoadResult::SetAside) {
         const QString backup = QFileInfo(m_settings.setAsidePath()).fileName();
         m_problems.append({tr("Settings reset"),
@@ -74,7 +76,7 @@ void ConfigFile::loadConfig()
         placeCardsAtPanel();
     }
 
-    if (!saveConfig()) {
+    if (!saved) {
         m_problems.append(
             {tr("Settings are not being saved"),
              tr("Tolvane cannot write its settings file, so anything you change will be gone when it closes.")});

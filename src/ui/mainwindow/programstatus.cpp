@@ -38,7 +38,7 @@ QString statusLine(const ProgramStatus &status, const SettingsStore &settings)
 
 QString hookState(const ProgramStatus &status)
 {
-    if (status.paused || status.capture == Capture::Stopped)
+    if (status.paused)
         return MainWindowText::tr("Paused");
     return status.hookAlive && status.capture == Capture::Running ? MainWindowText::tr("Alive")
                                                                   : MainWindowText::tr("Inactive");

@@ -64,7 +64,7 @@ void WordLearning::acceptLearnOffer()
     const QString word = toasts.offeredWord();
     const QString language = toasts.offeredLanguage();
     toasts.setKind(CardKind::NoCard);
-    if (!word.isEmpty() && !language.isEmpty())
+    if (m_model && !word.isEmpty() && !language.isEmpty())
         learnWord(language, word);
 }
 

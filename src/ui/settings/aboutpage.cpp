@@ -23,6 +23,7 @@ QLabel *makeRichLabel(QLatin1StringView objectName, const QString &html)
 {
     QLabel *label = makeWrappedLabel(objectName, html);
     label->setTextFormat(Qt::RichText);
+    label->setOpenExternalLinks(true);
     return label;
 }
 
@@ -108,10 +109,10 @@ void AboutPage::addIdentity(QVBoxLayout *group)
     group->addLayout(row);
     row->addWidget(logo);
     row->addWidget(makeRichLabel("aboutIdentity"_L1, identity.arg(Product::displayName, Product::version)), 1);
-    group->addWidget(makeHint(tr("Tolvane uses Qt under the GNU Lesser General Public License version 3. The LGPL and "
-                                 "GPL texts, the corresponding-source information for the Qt build shipped with "
-                                 "Tolvane, and the notices for every other component are in the licenses folder beside "
-                                 "the application. Start with INVENTORY.md.")));
+    row->addWidget(makeHint(tr("Tolvane uses Qt under the GNU Lesser General Public License version 3. The LGPL and "
+                               "GPL texts, the corresponding-source information for the Qt build shipped with "
+                               "Tolvane, and the notices for every other component are in the licenses folder beside "
+                               "the application. Start with INVENTORY.md.")));
 }
 
 void AboutPage::addHelp(QVBoxLayout *group)
@@ -145,7 +146,7 @@ void AboutPage::addHelp(QVBoxLayout *group)
 
     auto *row = new QHBoxLayout;
     group->addLayout(row);
-    row->addWidget(trayLine, 1);
+    row->addWidget(trayLine, 1, Qt::AlignBottom);
     row->addWidget(manual, 0, Qt::AlignBottom);
 }
 

@@ -37,6 +37,9 @@ ApplicationsPage::ApplicationsPage(SettingsContext &context, const QString &prev
     m_list->setItemDelegate(new ExclusionDelegate(m_list));
     m_list->setMouseTracking(true);
     m_list->setMinimumHeight(lowestListHeight);
+    // The list grows with the window, and the page scrolls in its place.
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_list, &EditableList::removalRequested, this, &ApplicationsPage::removeSelected);
 
     QVBoxLayout *group = addGroup(page, tr("Excluded applications"), 1);

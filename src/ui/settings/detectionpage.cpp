@@ -40,6 +40,14 @@ DetectionPage::DetectionPage(SettingsContext &context, QObject *parent)
     addSwitchingRows(form);
     addConversionRows(form);
     m_learnedWordsEditor = new LearnedWordsEditor(context, addGroup(page, tr("Learned dictionaries"), 1), this);
+
+    // The two groups' editors start at one edge. Only the labels of fields have buddies.
+    QList<QWidget *> fieldLabels;
+    for (QLabel *label : page->parentWidget()->findChildren<QLabel *>()) {
+        if (label->buddy())
+            fieldLabels.append(label);
+    }
+    equalizeMinimumWidths(fieldLabels);
 }
 
 void DetectionPage::apply(SettingsStore &draft) const

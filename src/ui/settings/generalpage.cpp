@@ -6,6 +6,8 @@
 #include "ui/settings/settingschrome.h"
 #include "ui/settings/settingshost.h"
 
+#include <QSignalBlocker>
+
 using namespace Qt::StringLiterals;
 using namespace SettingsChrome;
 
@@ -43,5 +45,7 @@ bool GeneralPage::autostartChecked() const
 
 void GeneralPage::setAutostartChecked(bool checked)
 {
+    // Shows the state in force, which is no edit of the user's.
+    const QSignalBlocker blocker(m_autostart);
     m_autostart->setChecked(checked);
 }

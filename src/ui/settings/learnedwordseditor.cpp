@@ -99,6 +99,7 @@ QLayout *LearnedWordsEditor::makeEntryRow()
 {
     m_newWord = new QLineEdit;
     m_newWord->setObjectName("newLearnedWord"_L1);
+    m_newWord->setAccessibleName(tr("New word"));
     m_newWord->setClearButtonEnabled(true);
     m_newWord->setPlaceholderText(tr("New word"));
     m_newWord->setToolTip(tr("One word, letters only. Detection looks at nothing else, so spaces, digits and "
@@ -131,6 +132,11 @@ void LearnedWordsEditor::showWords()
 {
     m_list->clear();
     m_list->addItems(m_learnedWords.value(languageCode()));
+    // A Hebrew or Arabic word starts at the right, as it is read.
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (QListWidgetItem *item = m_list->item(row); item->text().isRightToLeft())
+            item->setTextAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void LearnedWordsEditor::setWords(const QString &code, QStringList words)

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,6 +57,28 @@ QSize availableSize()
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableSize() : fullSize;
 }
+
+/// A scroll area gives its page no more height than the page's minimum, which leaves out what wrapped texts need at
+/// the page's width: the rows below them would be pushed over one another.
+class PageWidget : public QWidget
+{
+public:
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QWidget::minimumSizeHint();
+        if (layout() && layout()->hasHeightForWidth())
+            size.setHeight(std::max(size.height(), layout()->minimumHeightForWidth(width())));
+        return size;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+};
 
 template<typename Edit>
 void adoptTextFields(const QWidget *window)
@@ -184,7 +207,7 @@ void SettingsDialog::reject()
 
 QVBoxLayout *SettingsDialog::addPage(const QString &title, const QString &description, const QString &toolTip)
 {
-    auto *page = new QWidget;
+    auto *page = new PageWidget;
     page->setObjectName("settingsPage"_L1);
     page->setAccessibleName(title);
     page->installEventFilter(this);
@@ -249,6 +272,8 @@ QLayout *SettingsDialog::makeBody()
     m_navigation->setItemDelegate(new UnsavedMarkDelegate(m_navigation));
     m_navigation->setFixedWidth(navigationWidth);
     m_navigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_navigation->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_navigation->setFocusPolicy(Qt::StrongFocus);
     m_navigation->setSpacing(2);
 
     m_pageStack = new QStackedWidget;

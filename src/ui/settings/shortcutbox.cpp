@@ -22,6 +22,8 @@ constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::Alt
 constexpr Qt::Key modifierKeys[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Meta,   Qt::Key_Alt,
                                     Qt::Key_AltGr, Qt::Key_Super_L, Qt::Key_Super_R};
 
+constexpr auto baseToolTipProperty = "baseToolTip";
+
 /// As the stylesheet knows them, in the order of ShortcutBox::State.
 constexpr QLatin1StringView stateNames[] = {""_L1, "invalid"_L1, "duplicate"_L1, "unavailable"_L1};
 
@@ -50,12 +52,12 @@ void repolish(QWidget *widget)
 
 ShortcutBox::ShortcutBox(const QString &combination, const QString &description)
     : QKeySequenceEdit(QKeySequence(combination, QKeySequence::PortableText))
-    , m_description(description)
     , m_saved(keySequence())
 {
     setObjectName("hotkeyEdit"_L1);
     setFixedSize(boxSize);
     setToolTip(description);
+    setProperty(baseToolTipProperty, description);
 
     auto *field = findChild<QLineEdit *>();
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -82,7 +84,7 @@ QString ShortcutBox::portableText() const
 void ShortcutBox::setState(State state, const QString &message)
 {
     setProperty("validationState", QString(stateNames[int(state)]));
-    setToolTip(state == State::Ok ? m_description : message);
+    setToolTip(state == State::Ok ? property(baseToolTipProperty).toString() : message);
     repolish(this);
     repolish(findChild<QLineEdit *>());
 }

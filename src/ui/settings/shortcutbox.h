@@ -14,7 +14,8 @@ class ShortcutBox : public QKeySequenceEdit
 public:
     enum class State { Ok, Invalid, Duplicate, Unavailable };
 
-    /// Takes portable text. The description is the tooltip while nothing is wrong.
+    /// Takes portable text. The description is the tooltip while nothing is wrong, and stays the property
+    /// "baseToolTip".
     ShortcutBox(const QString &combination, const QString &description);
 
     /// Which combinations there can be, for the user.
@@ -35,7 +36,6 @@ private:
     void refuseLayoutSwitchKey();
     void refreshRestoreAction();
 
-    QString m_description;
     QKeySequence m_saved;
     QAction *m_restore = nullptr;
 };

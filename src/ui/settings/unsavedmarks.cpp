@@ -6,10 +6,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QSlider>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +26,13 @@ constexpr double cornerRadius = 4;
 /// From a row's rectangle to the outline that the stylesheet gives it.
 constexpr QMarginsF rowInset(0.5, 2.5, 0.5, 2.5);
 
+/// The working fields of the Convert and Detection pages, whatever else marks them.
+constexpr std::array transientNames = {"convertInput"_L1, "convertOutput"_L1, "newLearnedWord"_L1,
+                                       "learnedLanguageCombo"_L1};
+
 bool isTransientField(const QWidget *widget)
 {
-    return widget->property(transientProperty).toBool();
+    return widget->property(transientProperty).toBool() || std::ranges::count(transientNames, widget->objectName()) > 0;
 }
 
 QVariantList rowValues(const QListWidget *list)
@@ -43,11 +51,16 @@ QVariant widgetValue(const QWidget *widget)
     if (const auto *slider = qobject_cast<const QSlider *>(widget))
         return slider->value();
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
-        return combo->currentData();
+        return combo->currentData().isValid() ? combo->currentData() : combo->currentText();
     if (const auto *box = qobject_cast<const QKeySequenceEdit *>(widget))
         return box->keySequence();
     if (const auto *list = qobject_cast<const QListWidget *>(widget))
         return rowValues(list);
+    // The field inside a shortcut box shows its key sequence, or what it is recording.
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->isReadOnly() || qobject_cast<const QKeySequenceEdit *>(line->parent()) ? QVariant() : line->text();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
+        return text->isReadOnly() ? QVariant() : text->toPlainText();
     return {};
 }
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
         writeFile(m_folder.filePath("docs-private/index.html"), "secret");
         QVERIFY(QFile::link("../docs-private", m_folder.filePath("docs/out")));
         QVERIFY(QFile::link("guide/index.html", m_folder.filePath("docs/within.html")));
+        QVERIFY(QFile::link("../docs-private/index.html", m_folder.filePath("docs/secret.html")));
         QCOMPARE(::mkfifo(qPrintable(m_folder.filePath("docs/pipe")), 0600), 0);
     }
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
         row("host in the body", "GET / HTTP/1.1\r\n\r\nHost: localhost:PORT\r\n\r\n", "^HTTP/1.1 421");
         row("method", "POST / HTTP/1.1\r\nHost: localhost:PORT\r\n\r\n", "^HTTP/1.1 405");
         for (const char *target : {"/../docs-private/", "/%2e%2e/docs-private/", "/guide/../", "/index.html%00", "/%5C",
-                                   "index.html", "/bare/", "/out/", "/out/index.html", "/pipe"}) {
+                                   "index.html", "/bare/", "/out/", "/out/index.html", "/secret.html", "/pipe"}) {
             row(target, get(target), "^HTTP/1.1 404");
         }
         row("oversized", get('/' + QByteArray(16'384, 'a')), "^$");

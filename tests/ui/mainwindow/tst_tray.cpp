@@ -86,6 +86,9 @@ private Q_SLOTS:
         QCOMPARE(usableEntries().first(), "Resume detection (15 min left)");
         QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane: paused, 15 min left");
         COMPARE_EVENTUALLY(iconLook(), Look::Grey);
+        window.setDetectionPaused(true, 0);
+        QCOMPARE(usableEntries().first(), "Resume detection");
+        QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane: paused");
 
         UiBusy::begin();
         QCOMPARE(usableEntries(), QStringList());
@@ -119,6 +122,19 @@ private Q_SLOTS:
         window.setDetectionPaused(true, 1);
         QVERIFY(settingsSay("Paused. Resumes in a minute."));
         COMPARE_EVENTUALLY(iconLook(), Look::Crossed);
+    }
+
+    void settingsOpenOnceAndLearnOfThePause()
+    {
+        const TemporaryHome home;
+        MainWindow window;
+        window.setDetectionPaused(true, 0);
+        const QSignalSpy asked(&window, &MainWindow::pauseStatusRequested);
+        window.showSettings();
+        window.showSettings();
+        QCOMPARE(asked.size(), 2);
+        const auto isSettings = [](const QWidget *widget) { return widget->inherits("SettingsDialog"); };
+        QCOMPARE(std::ranges::count_if(QApplication::topLevelWidgets(), isSettings), 1);
     }
 
     void toolTipFollowsTheWarning()
