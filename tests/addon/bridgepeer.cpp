@@ -95,6 +95,8 @@ void BridgePeer::readClient()
     FrameCutter::Result result;
     while ((result = m_cutter.next(&message)) == FrameCutter::Result::Message) {
         m_received.push_back(message);
+        if (onMessage)
+            onMessage(message);
     }
     if (result == FrameCutter::Result::Broken) {
         ++m_brokenFrames;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     void dropClient();
     /// Ends listening, and removes the socket file.
     void stopListening();
+
+    /// Called for each message as it arrives, after it has been kept.
+    std::function<void(const Message &)> onMessage;
 
 private:
     Q_DISABLE_COPY_MOVE(BridgePeer)

@@ -7,10 +7,12 @@
 #include "testing/files.h"
 #include "testing/keyboard.h"
 #include "testing/testdesktop.h"
+#include "testing/textfield.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 
 using namespace tolvane_bridge;
 
@@ -102,6 +105,33 @@ void typeInto(Field<Widget> &field, const QString &keys, const QString &expected
     const QString before = textOf(*field);
     desktop().keyboard().type(keys);
     waitUntil("the field shows what was typed", [&] { return textOf(*field) == before + expected; });
+}
+
+/// The next line of the process, while this process goes on serving its own fields.
+QString nextLine(ChildProcess &process)
+{
+    if (!eventually([&] { return process.canReadLine(); }))
+        return {};
+    return process.readLine();
+}
+
+/// The next line of the process that begins with the text, skipping the others; empty if none comes.
+QString nextStartingWith(ChildProcess &process, const QString &text)
+{
+    for (QString line = nextLine(process); !line.isEmpty(); line = nextLine(process)) {
+        if (line.startsWith(text))
+            return line;
+    }
+    return {};
+}
+
+/// Whether any field of any message holds the text.
+bool anyValueHolds(const BridgePeer &peer, const QString &text)
+{
+    return std::any_of(peer.received().begin(), peer.received().end(), [&](const Message &message) {
+        return std::any_of(message.fields.begin(), message.fields.end(),
+                           [&](const auto &field) { return QString::fromStdString(field.second).contains(text); });
+    });
 }
 
 /// What one connection of the addon looks like, from the program's side.
@@ -343,6 +373,90 @@ private Q_SLOTS:
         peer.waitForHello();
         typeInto(field, "ok", "ok");
         COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"o", "k"}));
+    }
+
+    void aPasswordFieldIsNeverWatched()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        peer.send(Message(kHotkeys).set("list", hotkeyList("l", 3).toStdString()));
+        settle(peer);
+
+        // Qt turns input methods off in a password field, so Fcitx5 never hears of it.
+        {
+            Field<QLineEdit> field([](QLineEdit &edit) { edit.setEchoMode(QLineEdit::Password); });
+            desktop().keyboard().tap("Ctrl+Alt+Shift+L");
+            typeInto(field, "qtsecret", "qtsecret");
+            settle(peer);
+            QCOMPARE(countOf(peer, kKey) + countOf(peer, kHotkey), 0);
+        }
+
+        // A GTK field tells Fcitx5 that it is one: it is named, but nothing typed in it is reported, hotkeys included.
+        const ScopedEnvironment gtk("GTK_IM_MODULE", "fcitx");
+        std::optional<TextField> field;
+        field.emplace(QStringList{"--hide-text"});
+        const std::string ctx = focusWith(peer, "password");
+        desktop().keyboard().tap("Ctrl+Alt+Shift+L");
+        desktop().keyboard().type("gtksecret");
+        QVERIFY(std::any_of(peer.received().begin(), peer.received().end(),
+                            [&](const Message &message) { return message.type == kIm && message.get("ctx") == ctx; }));
+
+        // Its text can be neither read nor replaced, not even through the primary selection.
+        QGuiApplication::clipboard()->setText("gtksecret", QClipboard::Selection);
+        const Message replaced =
+            peer.request(Message(kReplace).set("ctx", ctx).set("selected", "gtksecret").set("text", "x"), kResult);
+        QCOMPARE(valueOf(replaced, "ok") + " " + valueOf(replaced, "detail"), "0 not available");
+        const Message surrounding = peer.request(Message(kGetSurrounding).set("ctx", ctx), kSurrounding);
+        QCOMPARE(surrounding.fields.size(), 2u);
+        QCOMPARE(valueOf(surrounding, "ok"), "0");
+        const Message primary = peer.request(Message(kGetPrimary).set("ctx", ctx), kPrimary);
+        QCOMPARE(primary.fields.size(), 2u);
+        QCOMPARE(valueOf(primary, "ok"), "0");
+
+        // The field has its keys from Fcitx5 by the time it shows them, and closing it ends the context.
+        QCOMPARE(field->finish(), "gtksecret");
+        field.reset();
+        const std::optional<Message> blur = peer.next(kBlur);
+        QVERIFY(blur);
+        QCOMPARE(blur->get("ctx"), ctx);
+        QCOMPARE(countOf(peer, kKey) + countOf(peer, kHotkey), 0);
+        QVERIFY(!anyValueHolds(peer, "secret"));
+    }
+
+    void typingGoesOnWhileTheProgramIsStoppedOrAbsent()
+    {
+        const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        std::optional<ChildProcess> program;
+        program.emplace(PROBE_PATH, QStringList{runtimeFolder});
+        QCOMPARE(nextLine(*program), "LISTENING");
+        FcitxDaemon daemon;
+        QCOMPARE(nextLine(*program), "HELLO");
+        Field<QPlainTextEdit> field;
+        QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
+        typeInto(field, "a", "a");
+        QCOMPARE(nextStartingWith(*program, "KEY"), "KEY a");
+
+        // Far more reports than the socket's buffer holds: the addon keeps the rest and must not wait for the program.
+        program->sendSignal(SIGSTOP);
+        const QString burst = QString("bcdefghij ").repeated(60);
+        QElapsedTimer typing;
+        typing.start();
+        typeInto(field, burst, burst);
+        qInfo() << burst.size() << "keys reached the field in" << typing.elapsed() << "ms";
+        program->sendSignal(SIGCONT);
+        for (const QChar key : burst)
+            QCOMPARE(nextStartingWith(*program, "KEY"), "KEY " + QString(key));
+        QCOMPARE(daemon.logCount("Tolvane bridge: disconnected from the application"), 0);
+
+        // Without a program, too.
+        program.reset();
+        typeInto(field, "without", "without");
+        program.emplace(PROBE_PATH, QStringList{runtimeFolder});
+        QCOMPARE(nextLine(*program), "LISTENING");
+        QCOMPARE(nextLine(*program), "HELLO");
+        QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
+        typeInto(field, "z", "z");
+        QCOMPARE(nextStartingWith(*program, "KEY"), "KEY z");
     }
 
     void aProgramThatStartsLateIsFound()
