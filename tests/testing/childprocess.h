@@ -17,6 +17,8 @@ public:
 
     /// Waits for the next line of standard output. Empty if the process ends first.
     QString readLine();
+    /// Whether a whole line of standard output has come. The event loop brings the output in.
+    bool canReadLine() const { return m_process.canReadLine(); }
     qint64 id() const { return m_process.processId(); }
     void sendSignal(int signalNumber);
 
@@ -26,6 +28,8 @@ public:
     QString output();
     /// Waits for the end of the process, and gives all of its standard error.
     QString errorOutput();
+    /// What the process has written to its standard error so far, without waiting.
+    QString errorOutputSoFar() const;
 
 private:
     Q_DISABLE_COPY_MOVE(ChildProcess)

@@ -2,8 +2,9 @@
 
 #include "testing/testdesktop.h"
 
-TextField::TextField()
-    : m_process(exeName, {"--entry", "--title", "Another program", "--text", "Type here", "--width", "420"})
+TextField::TextField(const QStringList &moreArguments)
+    : m_process(exeName, QStringList{"--entry", "--title", "Another program", "--text", "Type here", "--width", "420"}
+                             + moreArguments)
     , m_window(desktop().waitForWindowOf(m_process.id()))
 {
 }

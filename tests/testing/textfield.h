@@ -8,8 +8,8 @@ class TextField
 public:
     static constexpr auto exeName = "zenity";
 
-    /// Returns once the field has the focus.
-    TextField();
+    /// Returns once the field has the focus. The arguments go to the program after those that make the field.
+    explicit TextField(const QStringList &moreArguments = {});
 
     quintptr window() const { return m_window; }
 
