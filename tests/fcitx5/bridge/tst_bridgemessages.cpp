@@ -247,13 +247,13 @@ private Q_SLOTS:
     {
         focus("1", "editor");
         key("1", "a");
-        for (int context = 2; context <= 129; ++context)
+        for (int context = 2; context < 129; ++context)
             m_addon->send("FOCUS", {{"ctx", QString::number(context, 16).toStdString()}, {"program", "p"}});
-        focus("200", "last");
-        QCOMPARE(m_bridge->programOf(1), "editor");
-        QCOMPARE(m_bridge->programOf(0x200), "last");
-        QCOMPARE(m_bridge->programOf(0x81), "p"); // Still the last reported while the table was pruned.
-        QCOMPARE(m_bridge->programOf(0x80), "");
+        focus("81", "q");                           // The 129th entry.
+        QCOMPARE(m_bridge->programOf(1), "editor"); // It has typed.
+        QCOMPARE(m_bridge->programOf(0x81), "q");   // Focused.
+        QCOMPARE(m_bridge->programOf(0x80), "p");   // Reported last.
+        QCOMPARE(m_bridge->programOf(0x7f), "");
         QCOMPARE(m_bridge->programOf(2), "");
     }
 
