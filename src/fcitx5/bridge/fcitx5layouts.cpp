@@ -52,7 +52,11 @@ bool parseKeyboardInputMethod(const QString &name, QString *layout, QString *var
 QString layoutCodeForInputMethod(const QString &name)
 {
     QString layout;
-    return parseKeyboardInputMethod(name, &layout, nullptr) ? layoutCodeForXkbLayout(layout) : QString();
+    if (!parseKeyboardInputMethod(name, &layout, nullptr))
+        return {};
+    // A layout of a language without a handle still has its code, which the installed codes list.
+    const QString code = layoutCodeForXkbLayout(layout);
+    return code.isEmpty() ? layout.trimmed().toLower() : code;
 }
 
 LayoutHandle layoutHandleForInputMethod(const QString &name, const QStringList &inputMethods)

@@ -14,7 +14,8 @@ inline constexpr QLatin1StringView keyboardInputMethodPrefix{"keyboard-"};
 
 /// False, with nothing written, for a name that is not a keyboard layout. Either pointer may be null.
 bool parseKeyboardInputMethod(const QString &name, QString *layout, QString *variant);
-/// The layout code of a keyboard input method ("keyboard-ua" gives "uk"); empty for any other name.
+/// The layout code of a keyboard input method ("keyboard-ua" gives "uk", "keyboard-cz" "cz"); empty for any other
+/// name.
 QString layoutCodeForInputMethod(const QString &name);
 /// 0 for a name that is not a keyboard layout of a known language. A name missing from the list gets position 0.
 LayoutHandle layoutHandleForInputMethod(const QString &name, const QStringList &inputMethods);
