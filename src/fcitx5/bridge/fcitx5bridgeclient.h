@@ -8,7 +8,7 @@ class QSocketNotifier;
 class Fcitx5BridgeClient : public QObject
 {
 public:
-    Fcitx5BridgeClient(int fd, QObject *parent);
+    Fcitx5BridgeClient(int socket, QObject *parent);
     /// Closes the descriptor, which nothing else does.
     ~Fcitx5BridgeClient() override;
 

@@ -139,21 +139,18 @@ void Fcitx5Bridge::handleKey(const Message &message)
     if (isOwnProgram(context))
         return;
 
-    if (!m_contexts[context].keySeen) {
-        const bool wasIgnored = isIgnoredContext(context);
-        m_contexts[context].keySeen = true;
-        if (context != 0)
-            m_lastKeyContext = context;
-        // A focused field of a program without a name becomes the active one with its first key.
-        if (wasIgnored && context != 0 && context == m_focusedContext) {
-            m_reportedContext = context;
-            Q_EMIT focusChanged(context);
-        }
-    } else if (context != 0) {
+    const bool firstKey = !m_contexts[context].keySeen;
+    const bool wasIgnored = firstKey && isIgnoredContext(context);
+    m_contexts[context].keySeen = true;
+    if (context != 0)
         m_lastKeyContext = context;
+    // A focused field of a program without a name becomes the active one with its first key.
+    if (wasIgnored && context != 0 && context == m_focusedContext) {
+        m_reportedContext = context;
+        Q_EMIT focusChanged(context);
     }
-    Q_EMIT keyReceived(context, textField(message, "text"), textField(message, "im"),
-                       booleanField(message, "physical"));
+    const QString text = textField(message, "text");
+    Q_EMIT keyReceived(context, text, textField(message, "im"), booleanField(message, "physical"));
 }
 
 void Fcitx5Bridge::handleInputMethod(const Message &message)
