@@ -74,6 +74,11 @@ QString ChildProcess::errorOutput()
     return QString::fromUtf8(readFile(m_errorFile.fileName()));
 }
 
+QString ChildProcess::errorOutputSoFar() const
+{
+    return QString::fromUtf8(readFile(m_errorFile.fileName()));
+}
+
 QString runProgram(const QString &program, const QStringList &arguments)
 {
     ChildProcess process(program, arguments);

@@ -26,6 +26,8 @@ public:
     QString output();
     /// Waits for the end of the process, and gives all of its standard error.
     QString errorOutput();
+    /// What the process has written to its standard error so far, without waiting.
+    QString errorOutputSoFar() const;
 
 private:
     Q_DISABLE_COPY_MOVE(ChildProcess)

@@ -1,0 +1,400 @@
+#include "bridgepeer.h"
+
+#include "fcitx5/protocol/codec.h"
+#include "testing/childprocess.h"
+#include "testing/environment.h"
+#include "testing/fcitxdaemon.h"
+#include "testing/files.h"
+#include "testing/keyboard.h"
+#include "testing/testdesktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace tolvane_bridge;
+
+namespace {
+
+constexpr auto controlAltShift = 4 | 8 | 1;
+
+/// A text field of this process with the keyboard focus, which reaches Fcitx5 through Qt's fcitx module.
+template<typename Widget = QLineEdit>
+class Field
+{
+public:
+    explicit Field(const std::function<void(Widget &)> &setUp = {})
+    {
+        if (setUp)
+            setUp(m_widget);
+        m_widget.resize(400, 60);
+        m_widget.show();
+        desktop().activate(m_widget.winId());
+        m_widget.activateWindow();
+        m_widget.setFocus();
+        waitUntil("the field has the focus", [this] { return m_widget.hasFocus(); });
+    }
+    Widget &operator*() { return m_widget; }
+    Widget *operator->() { return &m_widget; }
+
+private:
+    Widget m_widget;
+};
+
+QString textOf(const QLineEdit &field)
+{
+    return field.text();
+}
+
+QString textOf(const QPlainTextEdit &field)
+{
+    return field.toPlainText();
+}
+
+/// The context id of the last FOCUS whose capabilities hold the word.
+std::string focusWith(BridgePeer &peer, const QString &capability = "surrounding")
+{
+    std::string ctx;
+    const bool found = eventually([&] {
+        for (const Message &message : peer.received()) {
+            if (message.type == kFocus && valueOf(message, "caps").split(',').contains(capability))
+                ctx = message.get("ctx");
+        }
+        return !ctx.empty();
+    });
+    if (!found) {
+        for (const Message &message : peer.received())
+            qWarning() << message.type.c_str() << message.get("caps").c_str();
+        qFatal("Fcitx5 did not report the field's focus");
+    }
+    return ctx;
+}
+
+/// Everything the addon sent before it answered a request made now.
+void settle(BridgePeer &peer)
+{
+    peer.request(Message(kGetSurrounding).set("ctx", "0"), kSurrounding);
+}
+
+int countOf(const BridgePeer &peer, const char *type)
+{
+    return int(std::count_if(peer.received().begin(), peer.received().end(),
+                             [type](const Message &message) { return message.type == type; }));
+}
+
+QString hotkeyList(const QString &keys, int id)
+{
+    return QString("%1:%2:%3").arg(id).arg(keyCodeOf(keys)).arg(controlAltShift);
+}
+
+/// Types the text and waits until the field shows it after what it held.
+template<typename Widget>
+void typeInto(Field<Widget> &field, const QString &keys, const QString &expected)
+{
+    const QString before = textOf(*field);
+    desktop().keyboard().type(keys);
+    waitUntil("the field shows what was typed", [&] { return textOf(*field) == before + expected; });
+}
+
+/// What one connection of the addon looks like, from the program's side.
+struct Session
+{
+    Session() { peer.waitForHello(); }
+
+    BridgePeer peer;
+    FcitxDaemon daemon;
+};
+
+} // namespace
+
+class TestAddonInDaemon : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theLibraryExportsOnlyItsFactoryAndLinksNoQt()
+    {
+        const QString library = BUILT_ADDON_LIBRARY;
+        const QStringList symbols = runProgram("nm", {"-D", "--defined-only", "--format=just-symbols", library})
+                                        .split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(symbols, QStringList({"fcitx_addon_factory_instance"}));
+        const QString needed = runProgram("readelf", {"-d", library});
+        QVERIFY(!needed.contains("libQt"));
+    }
+
+    void aConnectionBeginsWithHelloAndTheReservedChords()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        QCOMPARE(peer.receivedTypes(), QStringList({"HELLO", "RESERVED"}));
+
+        const Message hello = peer.received().front();
+        QCOMPARE(valueOf(hello, "proto"), "1");
+        QCOMPARE(valueOf(hello, "addon_version"), "1.0.2");
+        QVERIFY(QRegularExpression("^5\\.\\d+\\.\\d+$").match(valueOf(hello, "fcitx5_version")).hasMatch());
+        const QRegularExpression core("NEEDED.*\\[(libFcitx5Core\\.so\\.\\d+)\\]");
+        QCOMPARE(valueOf(hello, "soname"), core.match(runProgram("readelf", {"-d", BUILT_ADDON_LIBRARY})).captured(1));
+
+        const QStringList chords = valueOf(peer.received()[1], "chords").split(',');
+        QVERIFY2(chords.contains("Control+space"), qPrintable(chords.join(' ')));
+        QCOMPARE(QSet<QString>(chords.begin(), chords.end()).size(), chords.size());
+
+        // A focused field is announced; after a reconnect it is announced again, after HELLO and RESERVED.
+        Field field;
+        const std::string ctx = focusWith(peer);
+        const std::optional<Message> im = peer.next(kIm);
+        QVERIFY(im);
+        QCOMPARE(im->get("ctx"), ctx);
+        QCOMPARE(valueOf(*im, "im"), "keyboard-us");
+        QCOMPARE(valueOf(*im, "group"), "Default");
+        QCOMPARE(valueOf(*im, "items"), "keyboard-us,keyboard-ru");
+        QCOMPARE(valueOf(*im, "all"), "keyboard-us,keyboard-ru");
+
+        peer.dropClient();
+        waitUntil("the addon reconnects", [&] { return peer.connections() == 2 && peer.received().size() >= 4; });
+        QCOMPARE(peer.receivedTypes().mid(0, 4), QStringList({"HELLO", "RESERVED", "FOCUS", "IM"}));
+        QCOMPARE(peer.received()[2].get("ctx"), ctx);
+        QCOMPARE(session.daemon.logCount("Tolvane bridge: connected to the application"), 2);
+        QCOMPARE(session.daemon.logCount("Tolvane bridge: disconnected from the application"), 1);
+    }
+
+    void eachKeyPressIsReportedOnce()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        Field field;
+        const std::string ctx = focusWith(peer);
+        typeInto(field, "ab c", "ab c");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"a", "b", " ", "c"}));
+        for (const Message &key : peer.received()) {
+            if (key.type != kKey)
+                continue;
+            QCOMPARE(key.get("ctx"), ctx);
+            QCOMPARE(valueOf(key, "im"), "keyboard-us");
+            QCOMPARE(valueOf(key, "physical"), "1");
+        }
+
+        // Under a Russian keyboard the letter comes back from the input method as a commit: still one report.
+        const Message switched = peer.request(Message(kSwitch).set("ctx", ctx).set("im", "keyboard-ru"), kResult);
+        QCOMPARE(valueOf(switched, "ok"), "1");
+        typeInto(field, "f", "а");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"a", "b", " ", "c", "а"}));
+        QCOMPARE(valueOf(peer.received().back(), "im"), "keyboard-ru");
+
+        // A Control chord has no text, except Control+BackSpace; Control itself is a key without text.
+        desktop().keyboard().tap("Ctrl+BackSpace");
+        COMPARE_EVENTUALLY(peer.keyTexts().size(), 7);
+        QCOMPARE(peer.keyTexts().mid(5), QStringList({"", "\u007F"}));
+    }
+
+    void hotkeysAreTakenBeforeAnyInputMethod()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        Field field;
+        focusWith(peer);
+        peer.send(Message(kHotkeys).set("list", (hotkeyList("l", 3) + "," + hotkeyList("k", 4)).toStdString()));
+        settle(peer);
+        desktop().keyboard().tap("Ctrl+Alt+Shift+K");
+        std::optional<Message> hotkey = peer.next(kHotkey);
+        QVERIFY(hotkey);
+        QCOMPARE(valueOf(*hotkey, "id"), "4");
+
+        // A list that does not parse leaves the table as it was; muted, hotkeys still fire but keys are not reported.
+        peer.send(Message(kHotkeys).set("list", "1:0:4"));
+        peer.send(Message(kMute).set("on", "1"));
+        settle(peer);
+        const int keysBefore = countOf(peer, kKey);
+        desktop().keyboard().tap("Ctrl+Alt+Shift+L");
+        hotkey = peer.next(kHotkey);
+        QVERIFY(hotkey);
+        QCOMPARE(valueOf(*hotkey, "id"), "3");
+        typeInto(field, "m", "m");
+        settle(peer);
+        QCOMPARE(countOf(peer, kKey), keysBefore);
+        QCOMPARE(countOf(peer, kHotkey), 2);
+
+        // Only "1" mutes.
+        peer.send(Message(kMute).set("on", "true"));
+        settle(peer);
+        typeInto(field, "n", "n");
+        COMPARE_EVENTUALLY(peer.keyTexts().mid(keysBefore), QStringList({"n"}));
+
+        // A new connection starts without hotkeys and unmuted: the chord is typing again, Control and all.
+        peer.send(Message(kMute).set("on", "1"));
+        peer.dropClient();
+        peer.waitForHello();
+        desktop().keyboard().tap("Ctrl+Alt+Shift+L");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"", "", "", ""}));
+        QCOMPARE(countOf(peer, kHotkey), 0);
+    }
+
+    void requestsAreCarriedOut()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        Field field;
+        const std::string ctx = focusWith(peer);
+        typeInto(field, "hello world", "hello world");
+        field->setSelection(6, 5);
+
+        Message surrounding;
+        QVERIFY(eventually([&] {
+            surrounding = peer.request(Message(kGetSurrounding).set("ctx", ctx), kSurrounding);
+            return valueOf(surrounding, "source") == "field";
+        }));
+        QCOMPARE(valueOf(surrounding, "ok"), "1");
+        QCOMPARE(valueOf(surrounding, "text"), "hello world");
+        QCOMPARE(valueOf(surrounding, "anchor") + "-" + valueOf(surrounding, "cursor"), "6-11");
+        QCOMPARE(valueOf(peer.request(Message(kGetSurrounding).set("ctx", "0"), kSurrounding), "ok"), "0");
+
+        // The primary selection, as Fcitx5's clipboard addon sees it; also for a context it does not know.
+        QGuiApplication::clipboard()->setText("world", QClipboard::Selection);
+        COMPARE_EVENTUALLY(valueOf(peer.request(Message(kGetPrimary).set("ctx", "1"), kPrimary), "text"), "world");
+
+        for (const char *stale : {"", "worl"}) {
+            const Message refused =
+                peer.request(Message(kReplace).set("ctx", ctx).set("selected", stale).set("text", "there"), kResult);
+            QCOMPARE(valueOf(refused, "ok") + " " + valueOf(refused, "detail"), "0 the selection changed");
+        }
+        const Message replaced =
+            peer.request(Message(kReplace).set("ctx", ctx).set("selected", "world").set("text", "there"), kResult);
+        QCOMPARE(valueOf(replaced, "ok") + " " + valueOf(replaced, "detail"), "1 ");
+        COMPARE_EVENTUALLY(field->text(), "hello there");
+
+        // Types it does not know are ignored (one in lower case would not even be a message).
+        const int primaryReplies = countOf(peer, kPrimary);
+        peer.send(Message("GETPRIMARY").set("req", "900"));
+        peer.send(Message("MUTED").set("on", "1"));
+        const Message switched = peer.request(Message(kSwitch).set("im", "keyboard-ru"), kResult);
+        QCOMPARE(valueOf(switched, "ok") + " " + valueOf(switched, "detail"), "1 the input method did not change");
+        QCOMPARE(peer.receivedTypes().mid(peer.receivedTypes().lastIndexOf("IM") + 1), QStringList({"RESULT"}));
+        QCOMPARE(valueOf(peer.received()[peer.receivedTypes().lastIndexOf("IM")], "im"), "keyboard-ru");
+        QCOMPARE(countOf(peer, kPrimary), primaryReplies);
+        const Message nowhere = peer.request(Message(kSwitch).set("im", "keyboard-de"), kResult);
+        QCOMPARE(valueOf(nowhere, "ok") + " " + valueOf(nowhere, "detail"), "0 not in any group");
+        QVERIFY(!peer.keyTexts().join("").contains("there"));
+
+        const auto setGroup = [&](const char *items) {
+            const Message reply = peer.request(Message(kSetGroup).set("items", items).set("merge", "1"), kResult);
+            return valueOf(reply, "ok") + " " + valueOf(reply, "detail");
+        };
+        QCOMPARE(setGroup(""), "0 no input methods");
+        QCOMPARE(setGroup("keyboard-us,,keyboard-ru"), "0 unknown input method");
+        QCOMPARE(setGroup("keyboard-ru,keyboard-us"), "1 ");
+        // Saved at once, in the new order.
+        const QString profile = qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile";
+        QVERIFY(readFile(profile).indexOf("Name=keyboard-ru") < readFile(profile).indexOf("Name=keyboard-us"));
+    }
+
+    void aTextTooLargeToSendKeepsTheConnection()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        Field<QPlainTextEdit> field;
+        const std::string ctx = focusWith(peer);
+        field->setPlainText(QString(70000, 'x'));
+        field->moveCursor(QTextCursor::End);
+        Message reply;
+        QVERIFY(eventually([&] {
+            reply = peer.request(Message(kGetSurrounding).set("ctx", ctx), kSurrounding);
+            return valueOf(reply, "ok") == "0";
+        }));
+        QCOMPARE(reply.fields.size(), 2u);
+        QCOMPARE(peer.connections(), 1);
+        typeInto(field, "y", "y");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"y"}));
+    }
+
+    void aBadFrameEndsOnlyThatConnection_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("length 0") << QByteArray::fromHex("00000000");
+        QTest::newRow("length 65537") << QByteArray::fromHex("00010001") + QByteArray(65537, 'x');
+        QTest::newRow("malformed") << QByteArray::fromHex("00000006") + "MUTE\n\n";
+        QTest::newRow("not UTF-8") << QByteArray::fromHex("00000008") + "MUTE\no=\xC0";
+    }
+
+    void aBadFrameEndsOnlyThatConnection()
+    {
+        QFETCH(QByteArray, bad);
+        Session session;
+        BridgePeer &peer = session.peer;
+        Field field;
+
+        // A frame in pieces is one request.
+        const QByteArray frame = QByteArray::fromStdString(encode(Message(kGetPrimary).set("req", "77")));
+        for (const QByteArray &piece : {frame.left(2), frame.mid(2, 5), frame.mid(7)}) {
+            peer.sendBytes(piece);
+            QTest::qWait(0);
+        }
+        QVERIFY(peer.next(kPrimary));
+
+        peer.sendBytes(bad);
+        waitUntil("the addon reconnects", [&] { return peer.connections() == 2 && peer.isConnected(); });
+        peer.waitForHello();
+        typeInto(field, "ok", "ok");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"o", "k"}));
+    }
+
+    void aProgramThatStartsLateIsFound()
+    {
+        FcitxDaemon daemon;
+        Field field;
+        typeInto(field, "absent", "absent");
+        // Long enough for the back-off to be well under way.
+        QTest::qWait(3000);
+        BridgePeer peer;
+        peer.waitForHello();
+        typeInto(field, "x", "x");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"x"}));
+    }
+
+    void theAddonStopsForGoodWhenItsLibraryIsRemoved()
+    {
+        QTemporaryDir folder;
+        const QString library = folder.filePath(QFileInfo(BUILT_ADDON_LIBRARY).fileName());
+        QVERIFY(QFile::copy(BUILT_ADDON_LIBRARY, library));
+        FcitxDaemon::Options options = FcitxDaemon::withBuiltAddon();
+        options.addonDirectories = {folder.path()};
+
+        BridgePeer peer;
+        FcitxDaemon daemon(options);
+        peer.waitForHello();
+        Field field;
+        focusWith(peer);
+
+        // Nothing changes while connected.
+        QVERIFY(QFile::remove(library));
+        typeInto(field, "a", "a");
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"a"}));
+
+        peer.dropClient();
+        const QString removed = "Tolvane bridge: the integration was removed; no longer connecting";
+        waitUntil("the addon gives up", [&] { return daemon.logCount(removed) == 1; });
+        // A negative can only be shown over a span: longer than the first retries would take.
+        QTest::qWait(1500);
+        QCOMPARE(peer.connections(), 1);
+        QCOMPARE(daemon.logCount(removed), 1);
+        typeInto(field, "b", "b");
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const TestDesktop ownDesktop;
+    const ScopedEnvironment inputMethod("QT_IM_MODULE", "fcitx");
+    const QApplication application(argc, argv);
+    TestAddonInDaemon test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_addonindaemon.moc"

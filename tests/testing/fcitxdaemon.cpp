@@ -1,0 +1,75 @@
+#include "testing/fcitxdaemon.h"
+
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/waiting.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr auto busName = "org.fcitx.Fcitx5";
+/// Addons that a test has no use for, which would only slow the start or reach for the desktop.
+constexpr auto unusedAddons = "classicui,kimpanel,notificationitem,notifications,emoji,quickphrase,spell,unicode,"
+                              "imselector,cloudpinyin,wayland,waylandim,fcitx4frontend,ibusfrontend";
+constexpr auto systemAddonDirectory = FCITX5_ADDON_DIRECTORY;
+
+QByteArray profileOf(const QStringList &inputMethods)
+{
+    QString profile = QString("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=%1\n")
+                          .arg(inputMethods.value(1, inputMethods.value(0)));
+    for (int i = 0; i < inputMethods.size(); ++i)
+        profile += QString("\n[Groups/0/Items/%1]\nName=%2\nLayout=\n").arg(i).arg(inputMethods[i]);
+    profile += "\n[GroupOrder]\n0=Default\n";
+    return profile.toUtf8();
+}
+
+bool isOnTheBus()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus != nullptr && bus->isServiceRegistered(busName).value();
+}
+
+} // namespace
+
+FcitxDaemon::Options FcitxDaemon::withBuiltAddon()
+{
+    Options options;
+    options.addonDirectories = {BUILT_ADDON_DIRECTORY};
+    options.addonDescriptions = {BUILT_ADDON_DESCRIPTION};
+    return options;
+}
+
+FcitxDaemon::FcitxDaemon(const Options &options)
+    : m_options(options)
+{
+    start();
+}
+
+void FcitxDaemon::restart()
+{
+    m_process.reset();
+    waitUntil("the old Fcitx5 leaves the bus", [] { return !isOnTheBus(); });
+    start();
+}
+
+void FcitxDaemon::start()
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    writeFile(configHome + "/fcitx5/profile", profileOf(m_options.inputMethods));
+    for (const QString &description : m_options.addonDescriptions) {
+        const QByteArray contents = readFile(description);
+        if (contents.isEmpty())
+            qFatal("Cannot read the addon description %s", qPrintable(description));
+        writeFile(dataHome + "/fcitx5/addon/" + QFileInfo(description).fileName(), contents);
+    }
+
+    const ScopedEnvironment environment("FCITX_ADDON_DIRS",
+                                        (m_options.addonDirectories + QStringList{systemAddonDirectory}).join(':'));
+    m_process.emplace("fcitx5", QStringList{"--disable", unusedAddons});
+    waitUntil("Fcitx5 is on the bus", isOnTheBus);
+}

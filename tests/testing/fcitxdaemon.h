@@ -1,0 +1,47 @@
+#pragma once
+
+#include "testing/childprocess.h"
+
+#include <QStringList>
+
+#include <optional>
+
+/// A real Fcitx5 daemon of the test's own, on the test's display and session bus (a TestDesktop provides both).
+///
+/// It reads its profile and addon descriptions from the current XDG folders, and loads addon libraries from the given
+/// folders before its own. Clients reach it with QT_IM_MODULE=fcitx or GTK_IM_MODULE=fcitx.
+class FcitxDaemon
+{
+public:
+    struct Options
+    {
+        /// Folders with addon libraries, searched before the system's.
+        QStringList addonDirectories;
+        /// Addon description files, copied to $XDG_DATA_HOME/fcitx5/addon/.
+        QStringList addonDescriptions;
+        /// The input methods of the one group, the first active when a field gains the focus.
+        QStringList inputMethods{"keyboard-us", "keyboard-ru"};
+    };
+
+    /// The addon that the build folder holds, in its description file and library folder.
+    static Options withBuiltAddon();
+
+    /// Returns once the daemon is on the session bus.
+    explicit FcitxDaemon(const Options &options = withBuiltAddon());
+
+    qint64 id() const { return m_process->id(); }
+    void sendSignal(int signalNumber) { m_process->sendSignal(signalNumber); }
+    /// Its log so far.
+    QString log() const { return m_process->errorOutputSoFar(); }
+    /// How often a line holding the text is in the log so far.
+    int logCount(const QString &text) const { return int(log().count(text)); }
+
+    /// Ends the daemon and starts it again, with the same options.
+    void restart();
+
+private:
+    void start();
+
+    Options m_options;
+    std::optional<ChildProcess> m_process;
+};
