@@ -5,6 +5,7 @@
 #include "fcitx5/bridge/fcitx5bridgeclient.h"
 #include "fcitx5/protocol/codec.h"
 #include "fcitx5/protocol/framecutter.h"
+#include "fcitx5/protocol/socketpath.h"
 #include "support/applicationnames.h"
 
 #include <QDebug>
@@ -32,7 +33,6 @@ constexpr auto watchdogInterval = 10s;
 constexpr int listenBacklog = 4;
 /// The whole of sun_path, which is how the addon addresses it too.
 constexpr socklen_t socketAddressLength = sizeof(sockaddr_un);
-constexpr qsizetype longestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 constexpr qsizetype outputLimit = 1024 * 1024;
 constexpr size_t readChunk = 4096;
 constexpr qint64 refusalReportIntervalMs = 60000;
@@ -136,7 +136,7 @@ bool Fcitx5Bridge::listen(const QString &path)
         return false;
 
     const QByteArray encoded = QFile::encodeName(path);
-    if (encoded.size() > longestSocketPath) {
+    if (size_t(encoded.size()) > tolvane_bridge::kMaxSocketPathBytes) {
         qWarning("Fcitx5 bridge: the socket path is too long");
         return false;
     }
