@@ -73,6 +73,15 @@ void waitForFocusReport(const RunningProgram &program, int before, const QString
     waitUntil("the addon reports the field", [&] { return focusReports(program, caps, owner) > before; });
 }
 
+/// A field of this process that the addon has reported to the program.
+std::unique_ptr<Field> reportedField(const RunningProgram &program, const QString &text = {})
+{
+    const int before = focusReports(program, "surrounding");
+    auto field = std::make_unique<Field>(text);
+    waitForFocusReport(program, before);
+    return field;
+}
+
 int connections(const RunningProgram &program)
 {
     return int(program.log().count(connectedLine));
@@ -109,18 +118,16 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const int focused = focusReports(program, "surrounding");
-        Field field;
-        waitForFocusReport(program, focused);
+        const std::unique_ptr<Field> field = reportedField(program);
 
-        field.typeAndWait("ghbdtn ", "ghbdtn ");
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
         QVERIFY(program.shows("привет"));
         program.click("Wrong keyboard layout?");
         QVERIFY(program.shows("Now typing in Russian"));
         QCOMPARE(desktop().activeLayout(), 0); // Fcitx5 switched, not the X server.
         QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
 
-        field.typeAndWait("ghbdtn", "привет");
+        field->typeAndWait("ghbdtn", "привет");
     }
 
     void eachKeyIsHeardOnce()
@@ -160,16 +167,17 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
+        const std::unique_ptr<Field> field = reportedField(program, "ghbdtn");
+        // Fcitx5 takes the field's text only once it knows that the field offers it. The field tells it of the
+        // selection before it asks it about the next key, so a key that has had its effect shows it arrived.
+        field->selectAll();
+        keyboard().tap("Ctrl+C");
+        COMPARE_EVENTUALLY(clipboardText(), "ghbdtn");
         QGuiApplication::clipboard()->setText("what the user copied");
-        const int focused = focusReports(program, "surrounding");
-        Field field("ghbdtn");
-        waitForFocusReport(program, focused);
-        // Fcitx5 takes the field's text only once it knows that the field offers it.
-        field.selectAll();
 
         keyboard().tap(replaceKeys);
         QVERIFY(program.shows("Converted and replaced"));
-        COMPARE_EVENTUALLY(field.text(), "привет");
+        COMPARE_EVENTUALLY(field->text(), "привет");
         QVERIFY(program.log().contains("Fcitx5 selection: replace done"));
         QCOMPARE(clipboardText(), "what the user copied"); // Never borrowed.
     }
@@ -203,15 +211,13 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const int focused = focusReports(program, "surrounding");
-        Field field;
-        waitForFocusReport(program, focused);
+        const std::unique_ptr<Field> field = reportedField(program);
         keyboard().tap(pauseKeys);
         VERIFY_EVENTUALLY(program.log().contains("X11 keyboard listener stopped"));
-        field.typeAndWait("ghbdtn ", "ghbdtn ");
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
         keyboard().tap(pauseKeys);
         QVERIFY(program.shows("Detection resumed"));
-        field.typeAndWait("ghbdtn ", "ghbdtn ");
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
         VERIFY_EVENTUALLY(program.log().count("Mismatch:") == 1);
     }
 
@@ -232,10 +238,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/zemto-tolvane/bridge.sock"));
         VERIFY_EVENTUALLY(connections(*program) == 2 && isConnected(*program));
 
-        const int focused = focusReports(*program, "surrounding");
-        Field field;
-        waitForFocusReport(*program, focused);
-        field.typeAndWait("ghbdtn ", "ghbdtn ");
+        const std::unique_ptr<Field> field = reportedField(*program);
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
         QVERIFY(program->shows("привет"));
     }
 
@@ -244,11 +248,9 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const int focused = focusReports(program, "surrounding");
-        Field field;
-        waitForFocusReport(program, focused);
+        const std::unique_ptr<Field> field = reportedField(program);
         program.process().sendSignal(SIGSTOP);
-        field.typeAndWait("ghbdtn ghbdtn ghbdtn ", "ghbdtn ghbdtn ghbdtn ");
+        field->typeAndWait("ghbdtn ghbdtn ghbdtn ", "ghbdtn ghbdtn ghbdtn ");
         program.process().sendSignal(SIGCONT);
         VERIFY_EVENTUALLY(program.log().count("Mismatch:") >= 1);
     }
