@@ -1,3 +1,8 @@
+#include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/bridge/fcitx5keylistener.h"
+#include "fcitx5/bridge/fcitx5platform.h"
+#include "fcitx5/bridge/x11fcitx5keylistener.h"
+#include "fcitx5/bridge/x11fcitx5platform.h"
 #include "hotkeys/globalhotkeymanager.h"
 #include "input/desktopplatform.h"
 #include "input/keylistener.h"
@@ -59,6 +64,33 @@ private Q_SLOTS:
 
         desktop.keyboard().tap("a");
         COMPARE_EVENTUALLY(QList<QVariantList>(keys), QList<QVariantList>({{38, "a", 0x409}}));
+    }
+
+    void waylandSessionListensThroughFcitx5()
+    {
+        const ScopedEnvironment environment("WAYLAND_DISPLAY", "wayland-0"); // Nothing of X is touched.
+        QCOMPARE(KeyListener::sessionPlatform(), "Fcitx5");
+        QCOMPARE(KeyListener::supportedPlatforms(), {"Fcitx5"});
+
+        QObject owner;
+        QTest::ignoreMessage(QtInfoMsg, "Fcitx5 bridge: listening for the addon");
+        auto *listener = qobject_cast<Fcitx5KeyListener *>(KeyListener::create(&owner));
+        QVERIFY(listener && listener->parent() == &owner && listener->isSupported());
+        QCOMPARE(listener->bridge()->parent(), listener);
+        QVERIFY(listener->bridge()->isListening());
+        QVERIFY(dynamic_cast<Fcitx5Platform *>(&DesktopPlatform::instance()));
+        QVERIFY(!DesktopPlatform::instance().isAvailable());
+        DesktopPlatform::replace(nullptr);
+    }
+
+    void x11SessionHasBothRoutes()
+    {
+        TestDesktop desktop(TestDesktop::Tray::Absent);
+        const std::unique_ptr<KeyListener> listener(KeyListener::create());
+        auto *combined = qobject_cast<X11Fcitx5KeyListener *>(listener.get());
+        QVERIFY(combined && combined->bridge() && combined->bridge()->isListening());
+        QVERIFY(dynamic_cast<X11Fcitx5Platform *>(&DesktopPlatform::instance()));
+        DesktopPlatform::replace(nullptr);
     }
 
     void x11ListenerRefusesWayland()

@@ -215,7 +215,7 @@ private Q_SLOTS:
         keyboard().type("ghbdtn ");
         QCOMPARE(field.finish(), "ghbdtn ");
 
-        VERIFY_EVENTUALLY(program.log().count("listener started") == 2);
+        VERIFY_EVENTUALLY(program.log().count("X11 keyboard listener started") == 2);
         QVERIFY(lastWordIsHeard(program));
         QCOMPARE(program.log().count("Mismatch:"), 1);
     }

@@ -1,0 +1,288 @@
+#include "testing/environment.h"
+#include "testing/fcitxdaemon.h"
+#include "testing/files.h"
+#include "testing/runningprogram.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// The program, the real Fcitx5 daemon and the built addon together on an X11 desktop. This process is another
+// application, with a text field that reaches Fcitx5 through Qt's fcitx module.
+
+namespace {
+
+constexpr auto replaceKeys = "Ctrl+Alt+Shift+R";
+constexpr auto pauseKeys = "Ctrl+Alt+Shift+P";
+constexpr auto connectedLine = "Fcitx5 bridge: addon";
+
+PhysicalKeyboard &keyboard()
+{
+    return desktop().keyboard();
+}
+
+class Field : public QLineEdit
+{
+public:
+    enum class Kind { Text, Password };
+
+    explicit Field(const QString &text = {}, Kind kind = Kind::Text)
+        : QLineEdit(text)
+    {
+        if (kind == Kind::Password) {
+            // Qt's line edit hides a password from input methods altogether; a field of another toolkit need not.
+            setEchoMode(Password);
+            setAttribute(Qt::WA_InputMethodEnabled);
+        }
+        resize(400, 60);
+        show();
+        desktop().activate(winId());
+        activateWindow();
+        setFocus();
+        waitUntil("the field has the focus", [this] { return hasFocus() && desktop().focusedWindow() == winId(); });
+    }
+
+    /// Types on the keyboard what gives \a keys on that layout, and waits until the field shows the text after what
+    /// it held.
+    void typeAndWait(const QString &keys, const QString &shown, const QString &layoutCode = "us")
+    {
+        const QString before = text();
+        keyboard().type(keys, layoutCode);
+        waitUntil("the field shows what was typed", [&] { return text() == before + shown; });
+    }
+};
+
+int focusReports(const RunningProgram &program, const QString &caps, const QString &owner = "tst_fcitx5route")
+{
+    return int(program.log().count(QString("of %1 caps [%2").arg(owner, caps)));
+}
+
+/// Until Fcitx5 has told the program of the field, the toolkit hands the field its keys without asking Fcitx5.
+void waitForFocusReport(const RunningProgram &program, int before, const QString &caps = "surrounding",
+                        const QString &owner = "tst_fcitx5route")
+{
+    waitUntil("the addon reports the field", [&] { return focusReports(program, caps, owner) > before; });
+}
+
+/// A field of this process that the addon has reported to the program.
+std::unique_ptr<Field> reportedField(const RunningProgram &program, const QString &text = {})
+{
+    const int before = focusReports(program, "surrounding");
+    auto field = std::make_unique<Field>(text);
+    waitForFocusReport(program, before);
+    return field;
+}
+
+int connections(const RunningProgram &program)
+{
+    return int(program.log().count(connectedLine));
+}
+
+bool isConnected(const RunningProgram &program)
+{
+    const QString log = program.log();
+    return log.lastIndexOf(connectedLine) > log.lastIndexOf("Fcitx5 bridge: disconnected");
+}
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace
+
+class TestFcitx5Route : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        desktop().setLayouts({"us", "ru"});
+        RunningProgram::writeSettings({{"log_debug", true}});
+    }
+
+    void wrongLayoutWordSwitchesThroughFcitx5()
+    {
+        const FcitxDaemon daemon;
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        const std::unique_ptr<Field> field = reportedField(program);
+
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
+        QVERIFY(program.shows("привет"));
+        program.click("Wrong keyboard layout?");
+        QVERIFY(program.shows("Now typing in Russian"));
+        QCOMPARE(desktop().activeLayout(), 0); // Fcitx5 switched, not the X server.
+        QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
+
+        field->typeAndWait("ghbdtn", "привет");
+    }
+
+    void eachKeyIsHeardOnce()
+    {
+        // A word of another language in each state, since a warning is not repeated at once for the same one.
+        desktop().setLayouts({"us", "ru", "gr"});
+        FcitxDaemon::Options options = FcitxDaemon::withBuiltAddon();
+        options.inputMethods = {"keyboard-us", "keyboard-ru", "keyboard-gr"};
+        RunningProgram program;
+        Field field;
+        const auto warnsOnce = [&](const QString &word, const QString &layout, const QString &typed,
+                                   const QString &language) {
+            field.typeAndWait(word + ' ', typed + ' ', layout);
+            const QString line = QString("-char word looks like %1 but").arg(language);
+            return eventually([&] { return program.log().count(line) == 1; });
+        };
+
+        // From the X server before the addon comes, from Fcitx5 while it is there, and from X again once it is gone.
+        QVERIFY(warnsOnce("привет", "ru", "ghbdtn", "Russian"));
+        {
+            const int focused = focusReports(program, "surrounding");
+            const FcitxDaemon daemon(options);
+            VERIFY_EVENTUALLY(isConnected(program));
+            waitForFocusReport(program, focused);
+            QVERIFY(warnsOnce("καλημέρα", "gr", "kalhm;era", "Greek"));
+        }
+        VERIFY_EVENTUALLY(!isConnected(program));
+        QVERIFY(program.log().contains("X11: Fcitx5 disconnected; keys and layouts come from the X server."));
+        desktop().setLayouts({"us", "de"}); // Fcitx5 left the X server with the layout of its input method alone.
+        VERIFY_EVENTUALLY(program.log().contains(R"(Installed layouts changed: QList("us", "de"))"));
+        QVERIFY(warnsOnce("zeitung", "de", "yeitung", "German"));
+        QCOMPARE(program.log().count("Mismatch:"), 3);
+    }
+
+    void replacesInPlace()
+    {
+        const FcitxDaemon daemon;
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        const std::unique_ptr<Field> field = reportedField(program, "ghbdtn");
+        // Fcitx5 takes the field's text only once it knows that the field offers it. The field tells it of the
+        // selection before it asks it about the next key, so a key that has had its effect shows it arrived.
+        field->selectAll();
+        keyboard().tap("Ctrl+C");
+        COMPARE_EVENTUALLY(clipboardText(), "ghbdtn");
+        QGuiApplication::clipboard()->setText("what the user copied");
+
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Converted and replaced"));
+        COMPARE_EVENTUALLY(field->text(), "привет");
+        QVERIFY(program.log().contains("Fcitx5 selection: replace done"));
+        QCOMPARE(clipboardText(), "what the user copied"); // Never borrowed.
+    }
+
+    void passwordFieldsStayPrivate()
+    {
+        const FcitxDaemon daemon;
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        // Qt's line edit hides a password from input methods altogether; GTK tells Fcitx5 what the field is.
+        const ScopedEnvironment inputMethod("GTK_IM_MODULE", "fcitx");
+        const int focused = focusReports(program, "password", "zenity");
+        ChildProcess entry("zenity", {"--entry", "--hide-text"});
+        desktop().waitForWindowOf(entry.id());
+        waitForFocusReport(program, focused, "password", "zenity");
+        keyboard().type("ghbdtn ");
+        keyboard().tap("Ctrl+A");
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Nothing copied")); // The addon read nothing, and the field lets nothing be copied.
+        keyboard().tap("Return");
+        QCOMPARE(entry.output().trimmed(), "ghbdtn");
+
+        QCOMPARE(program.terminate(), 0);
+        QVERIFY(program.log().contains("Fcitx5 selection: read 2 ( 0 chars)"));
+        QCOMPARE(program.log().count("Mismatch:"), 0);
+        QVERIFY(!program.log().contains("a key for a sensitive field")); // The addon sent none.
+    }
+
+    void pausedKeysStayInFcitx5()
+    {
+        const FcitxDaemon daemon;
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        const std::unique_ptr<Field> field = reportedField(program);
+        keyboard().tap(pauseKeys);
+        VERIFY_EVENTUALLY(program.log().contains("X11 keyboard listener stopped"));
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
+        keyboard().tap(pauseKeys);
+        QVERIFY(program.shows("Detection resumed"));
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
+        VERIFY_EVENTUALLY(program.log().count("Mismatch:") == 1);
+    }
+
+    void theyFindEachOtherAgain()
+    {
+        FcitxDaemon daemon;
+        std::optional<RunningProgram> program(std::in_place);
+        VERIFY_EVENTUALLY(isConnected(*program));
+
+        daemon.restart();
+        VERIFY_EVENTUALLY(connections(*program) == 2 && isConnected(*program));
+
+        QCOMPARE(program->terminate(), 0);
+        program.emplace();
+        VERIFY_EVENTUALLY(isConnected(*program));
+
+        // The watchdog puts the socket back within ten seconds, and the addon finds it there.
+        QVERIFY(QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/zemto-tolvane/bridge.sock"));
+        VERIFY_EVENTUALLY(connections(*program) == 2 && isConnected(*program));
+
+        const std::unique_ptr<Field> field = reportedField(*program);
+        field->typeAndWait("ghbdtn ", "ghbdtn ");
+        QVERIFY(program->shows("привет"));
+    }
+
+    void typingGoesOnWhileTheProgramIsStopped()
+    {
+        const FcitxDaemon daemon;
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        const std::unique_ptr<Field> field = reportedField(program);
+        program.process().sendSignal(SIGSTOP);
+        field->typeAndWait("ghbdtn ghbdtn ghbdtn ", "ghbdtn ghbdtn ghbdtn ");
+        program.process().sendSignal(SIGCONT);
+        VERIFY_EVENTUALLY(program.log().count("Mismatch:") >= 1);
+    }
+
+    void refusesAnotherProgram()
+    {
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Fcitx5 bridge: listening for the addon"));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path =
+            QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/zemto-tolvane/bridge.sock");
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QVERIFY(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        const QByteArray hello("\0\0\0\x0dHELLO\nproto=1", 17);
+        QCOMPARE(::write(fd, hello.constData(), size_t(hello.size())), hello.size());
+        char byte = 0;
+        QVERIFY(::read(fd, &byte, 1) <= 0); // Closed without a word.
+        ::close(fd);
+        VERIFY_EVENTUALLY(program.log().contains("refused a connection that is not this user's fcitx5"));
+        QVERIFY(!program.log().contains(connectedLine));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const TestDesktop desktop;
+    const ScopedEnvironment inputMethod("QT_IM_MODULE", "fcitx");
+    const QApplication application(argc, argv);
+    TestFcitx5Route test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fcitx5route.moc"
