@@ -9,6 +9,8 @@
 #include "support/pausecontroller.h"
 #include "ui/mainwindow/mainwindow.h"
 
+class Fcitx5Bridge;
+
 /// Owns the long-lived parts of the program and connects them. It hears keys only while detection is neither paused
 /// nor in an excluded application.
 class AppCoordinator : public QObject
@@ -35,6 +37,9 @@ private:
     void wireDetector();
     void applyDetectorSettings();
     void wireLayoutDetector();
+    void wireFcitx5();
+    void wireWaylandFcitx5(Fcitx5Bridge *bridge);
+    void wireX11Fcitx5(Fcitx5Bridge *bridge);
     void wirePause();
     static void firstRunSetup();
 

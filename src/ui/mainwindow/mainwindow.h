@@ -98,6 +98,12 @@ public Q_SLOTS:
     void learnSelectedText() { m_selectionActions.learnSelectedText(); }
     void convertSelectedText() { m_selectionActions.convertSelectedText(); }
     void replaceSelectedText() { m_selectionActions.replaceSelectedText(); }
+    /// Selected text is read and replaced through the Fcitx5 addon while it is connected; with \a clipboardFallback,
+    /// through the clipboard where the addon cannot read it.
+    void setWaylandSelection(Fcitx5Selection *selection, bool clipboardFallback = false)
+    {
+        m_selectionActions.setFcitx5Selection(selection, clipboardFallback);
+    }
 
     // Cards
 

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/selectionactions.h"
 
 #include "detection/mismatchdetector.h"
+#include "fcitx5/bridge/fcitx5selection.h"
 #include "layouts/languages.h"
 #include "support/settingsstore.h"
 #include "ui/mainwindow/cardpresenter.h"
@@ -53,7 +54,8 @@ void SelectionActions::learnSelectedText()
             m_learning.learnSelectedWord(word);
         else
             m_parts.cards.showWarningToast(tr("Nothing selected"),
-                                           tr("Select one word, then press %1 again.").arg(hotkey));
+                                           tr("Select one word, then press %1 again.").arg(hotkey)
+                                               + SelectionReader::selectionHint(selection));
     };
     m_reader.captureSelectedText(hotkey, learn, false);
 }
@@ -65,7 +67,7 @@ void SelectionActions::convertSelectedText()
     const QString hotkey = nativeText(m_parts.settings.hotkeyConvert());
     const auto convertToClipboard = [this, hotkey](const Selection &selection) {
         if (selection.text.isEmpty()) {
-            reportNothingSelected(hotkey);
+            reportNothingSelected(hotkey, selection);
             return;
         }
         const Conversion conversion = convert(selection);
@@ -90,7 +92,7 @@ void SelectionActions::replaceSelectedText()
     const QString hotkey = nativeText(m_parts.settings.hotkeyReplace());
     const auto replaceIfAny = [this, hotkey, stopwatch](const Selection &selection) {
         if (selection.text.isEmpty())
-            reportNothingSelected(hotkey);
+            reportNothingSelected(hotkey, selection);
         else
             replace(selection, stopwatch);
     };
@@ -104,10 +106,11 @@ SelectionActions::Conversion SelectionActions::convert(const Selection &selectio
     return conversion;
 }
 
-void SelectionActions::reportNothingSelected(const QString &hotkey) const
+void SelectionActions::reportNothingSelected(const QString &hotkey, const Selection &selection) const
 {
     m_parts.clipboard.abandon();
-    m_parts.cards.showWarningToast(tr("Nothing selected"), tr("Select text, then press %1 again.").arg(hotkey));
+    m_parts.cards.showWarningToast(tr("Nothing selected"), tr("Select text, then press %1 again.").arg(hotkey)
+                                                               + SelectionReader::selectionHint(selection));
 }
 
 void SelectionActions::reportNoChange(const TextConverter::Report &report, const QString &title,
@@ -139,6 +142,11 @@ QString SelectionActions::putOnClipboard(const QString &text, Selection::Route r
         QGuiApplication::clipboard()->setText(text);
         return m_reader.targetIsTerminal() ? tr("Clipboard updated. Paste with Ctrl+Shift+V.")
                                            : tr("Clipboard updated. Paste with Ctrl+V, or Ctrl+Shift+V in a terminal.");
+    }
+    if (route == Selection::Route::Surrounding) {
+        // The clipboard was never borrowed, so there is nothing to hand back.
+        QGuiApplication::clipboard()->setText(text);
+        return tr("Clipboard updated. Paste with Ctrl+V.");
     }
 
     const int seconds = m_parts.settings.clipboardRestoreSeconds();
@@ -174,11 +182,34 @@ void SelectionActions::replace(const Selection &selection, const QElapsedTimer &
         leaveForPasting(conversion.text);
         return;
     }
+    if (selection.route == Selection::Route::Surrounding) {
+        replaceThroughBridge(selection.text, conversion, stopwatch, convertedAtMs);
+        return;
+    }
     const auto [pasted, handBack] = m_parts.clipboard.placeTextAndPaste(conversion.text, pasteHandBackMs);
     if (pasted)
         finishReplace(handBack, conversion.report.convertedLanguage, stopwatch, convertedAtMs);
     else
         m_parts.cards.showErrorToast(tr("Paste failed"), tr("The system did not accept the synthetic Ctrl+V."));
+}
+
+void SelectionActions::replaceThroughBridge(const QString &captured, const Conversion &conversion,
+                                            const QElapsedTimer &stopwatch, qint64 convertedAtMs)
+{
+    Fcitx5Selection *bridge = m_reader.fcitx5Selection();
+    const auto finish = [this, language = conversion.report.convertedLanguage, stopwatch, convertedAtMs](bool ok) {
+        if (ok) {
+            finishReplace(HandBack::None, language, stopwatch, convertedAtMs);
+            return;
+        }
+        m_parts.cards.showErrorToast(
+            tr("Replace failed"),
+            tr("The selection changed or the application did not accept the text. Nothing was replaced."));
+    };
+    if (bridge)
+        bridge->replace(captured, conversion.text, finish);
+    else
+        finish(false);
 }
 
 void SelectionActions::leaveForPasting(const QString &text) const

@@ -20,6 +20,10 @@ public:
 
     /// Without one the actions do nothing.
     void setMismatchDetector(MismatchDetector *detector) { m_detector = detector; }
+    void setFcitx5Selection(Fcitx5Selection *selection, bool clipboardFallback)
+    {
+        m_reader.setFcitx5Selection(selection, clipboardFallback);
+    }
 
     void learnSelectedText();
     /// Leaves the result on the clipboard.
@@ -35,13 +39,15 @@ private:
     };
 
     Conversion convert(const Selection &selection) const;
-    void reportNothingSelected(const QString &hotkey) const;
+    void reportNothingSelected(const QString &hotkey, const Selection &selection) const;
     void reportNoChange(const TextConverter::Report &report, const QString &title, const QString &message) const;
     static QString refusalMessage(const TextConverter::Report &report);
 
     /// Gives the message that says how to paste it.
     QString putOnClipboard(const QString &text, Selection::Route route) const;
     void replace(const Selection &selection, const QElapsedTimer &stopwatch);
+    void replaceThroughBridge(const QString &captured, const Conversion &conversion, const QElapsedTimer &stopwatch,
+                              qint64 convertedAtMs);
     void leaveForPasting(const QString &text) const;
     void finishReplace(ClipboardWorkflow::HandBack handBack, const QString &language, const QElapsedTimer &stopwatch,
                        qint64 convertedAtMs);

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/selectionreader.h"
 
+#include "fcitx5/bridge/fcitx5selection.h"
 #include "input/layoutdetector.h"
 #include "support/applicationnames.h"
 #include "ui/mainwindow/cardpresenter.h"
@@ -9,16 +10,35 @@
 #include <QGuiApplication>
 
 using CaptureStatus = ClipboardWorkflow::CaptureStatus;
+using BridgeStatus = Fcitx5Selection::Status;
 
 SelectionReader::SelectionReader(const MainWindowParts &parts)
     : m_parts(parts)
 {
 }
 
+void SelectionReader::setFcitx5Selection(Fcitx5Selection *selection, bool clipboardFallback)
+{
+    m_fcitx5 = selection;
+    m_clipboardFallback = clipboardFallback;
+}
+
+bool SelectionReader::bridgeConnected() const
+{
+    return m_fcitx5 && m_fcitx5->isConnected();
+}
+
 void SelectionReader::captureSelectedText(const QString &hotkey, const Callback &onText, bool placesText)
 {
     if (!targetIsTerminal()) {
-        captureSelectedTextByClipboard(hotkey, onText, placesText);
+        if (bridgeConnected())
+            captureThroughBridge(hotkey, onText, placesText);
+        else
+            captureSelectedTextByClipboard(hotkey, onText, placesText);
+        return;
+    }
+    if (bridgeConnected() && !m_clipboardFallback) {
+        capturePrimaryThroughBridge(hotkey, onText);
         return;
     }
     const QString text = ClipboardContent::text(QGuiApplication::clipboard(), QClipboard::Selection);
@@ -28,8 +48,62 @@ void SelectionReader::captureSelectedText(const QString &hotkey, const Callback 
 
 bool SelectionReader::targetIsTerminal() const
 {
+    if (bridgeConnected())
+        return m_fcitx5->targetIsTerminal();
     // Asked afresh: after an excluded application, the name in the status can be a second old.
     return isTerminalApp(LayoutDetector::exeNameForWindow(m_parts.clipboard.activeWindow()));
+}
+
+QString SelectionReader::selectionHint(const Selection &selection)
+{
+    if (selection.route != Selection::Route::Surrounding)
+        return {};
+    return u' ' + tr("Selected with the mouse? Select with Shift and the arrow keys instead.");
+}
+
+void SelectionReader::captureThroughBridge(const QString &hotkey, const Callback &onText, bool placesText)
+{
+    m_fcitx5->captureSelected([this, hotkey, onText, placesText](BridgeStatus status, const QString &text) {
+        switch (status) {
+        case BridgeStatus::Ok:
+        case BridgeStatus::Empty:
+            onText({text, Selection::Route::Surrounding});
+            return;
+        case BridgeStatus::Unavailable:
+            // No surrounding text here, or a password field, whose text the addon never gives.
+            if (m_clipboardFallback)
+                captureSelectedTextByClipboard(hotkey, onText, placesText);
+            else
+                capturePrimaryThroughBridge(hotkey, onText);
+            return;
+        case BridgeStatus::NotReady:
+            m_parts.sounds.playErrorSound();
+            m_parts.cards.showWarningToast(tr("Not ready"), tr("Tolvane is not connected to Fcitx5 yet, or the "
+                                                               "previous action is still running. Try %1 again.")
+                                                                .arg(hotkey));
+            return;
+        case BridgeStatus::TimedOut:
+            m_parts.sounds.playErrorSound();
+            m_parts.cards.showErrorToast(
+                tr("Nothing read"),
+                tr("The application did not answer. Select the text again, then press %1.").arg(hotkey));
+            return;
+        }
+    });
+}
+
+void SelectionReader::capturePrimaryThroughBridge(const QString &hotkey, const Callback &onText)
+{
+    m_fcitx5->capturePrimary([this, hotkey, onText](BridgeStatus status, const QString &text) {
+        if (status == BridgeStatus::Ok || status == BridgeStatus::Empty) {
+            onText({text, Selection::Route::Primary});
+            return;
+        }
+        m_parts.sounds.playErrorSound();
+        m_parts.cards.showErrorToast(
+            tr("Nothing read"),
+            tr("The selection here could not be read. Select the text again, then press %1.").arg(hotkey));
+    });
 }
 
 void SelectionReader::captureSelectedTextByClipboard(const QString &hotkey, const Callback &onText, bool placesText)
