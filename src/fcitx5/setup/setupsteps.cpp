@@ -202,7 +202,9 @@ bool makeFolders(const QString &folder, ChangeRecord &record, const QString &rec
         const bool listedBefore = record.dirs.contains(dir);
         if (!recordFirst(recordPath, record, [&](ChangeRecord &r) { appendOnce(r.dirs, dir); }))
             return false;
-        if (!QDir().mkdir(dir) || !QFile::setPermissions(dir, folderPermissions)) {
+        // Writing the record may have made the first of them, on the way to the data folder.
+        const bool made = QDir().mkdir(dir) || (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink());
+        if (!made || !QFile::setPermissions(dir, folderPermissions)) {
             if (!listedBefore && !QFileInfo::exists(dir))
                 recordFirst(recordPath, record, [&](ChangeRecord &r) { r.dirs.removeAll(dir); });
             return false;
