@@ -28,6 +28,9 @@ FakeSystem::FakeSystem()
     const QByteArray logLine = "echo \"$(basename \"$0\") $*\" >>'" + QFile::encodeName(path(u"calls.log"_s)) + "'";
     for (const auto name : {"systemctl"_L1, "fcitx5-remote"_L1})
         writeScript(path(u"bin/"_s + name), logLine);
+    // Run by root, im-config would choose for the whole system.
+    writeScript(path(u"bin/im-config"_s), "[ \"$(id -u)\" != 0 ] || { echo 'im-config as root' >&2; exit 1; }\n"
+                                           "exec /usr/bin/im-config \"$@\"");
     m_searchPath.set("PATH", path(u"bin"_s) + u':' + qEnvironmentVariable("PATH"));
 }
 
