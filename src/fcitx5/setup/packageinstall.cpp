@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 namespace Fcitx5Integration {
 namespace {
 
-constexpr auto pkexecPath = "/usr/bin/pkexec"_L1;
-
 struct Distribution
 {
     std::initializer_list<QLatin1StringView> ids;
