@@ -152,6 +152,8 @@ void WaylandSetupDialog::addButtonRow(QVBoxLayout *layout)
 {
     auto *row = new QHBoxLayout;
     m_removeButton = new QPushButton(tr("Remove…"));
+    // As wide as its neighbours at least, so that the row reads as one.
+    m_removeButton->setMinimumWidth(buttonWidth);
     m_removeButton->setToolTip(tr("Undoes everything Tolvane changed for Fcitx5 in your account."));
     connect(m_removeButton, &QPushButton::clicked, this, &WaylandSetupDialog::removeIntegration);
     row->addWidget(m_removeButton);

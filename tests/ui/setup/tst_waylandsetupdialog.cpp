@@ -99,6 +99,8 @@ private Q_SLOTS:
     void cleanup()
     {
         QCOMPARE(UiBusy::isBusy(), false);
+        // Its input filter stays a moment longer, and would take the next test's clicks.
+        waitUntil("the busy state is over", [] { return QApplication::overrideCursor() == nullptr; });
         m_system.reset();
         m_home.reset();
     }
