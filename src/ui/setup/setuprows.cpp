@@ -46,6 +46,35 @@ QStringList mergedGroup(const QStringList &group, const QStringList &all)
     return merged;
 }
 
+/// What GNOME lacks before Fcitx5 works there, as the user would see it.
+QStringList gnomeMissingParts(const Status &status)
+{
+    QStringList missing;
+    if (status.imConfigPresent && !status.imConfigSelectsFcitx5)
+        missing.append(WaylandSetupDialog::tr("im-config names Fcitx5 as the input method"));
+    if (status.ibusUnitPresent && !status.ibusUnitMasked)
+        missing.append(WaylandSetupDialog::tr("GNOME's own IBus no longer starts"));
+    if (!status.fcitx5Autostart)
+        missing.append(WaylandSetupDialog::tr("Fcitx5 starts when you log in"));
+    if (!status.layoutsHandedOver) {
+        missing.append(WaylandSetupDialog::tr(
+            "your keyboard layouts move to Fcitx5, so only its indicator is left in the top bar"));
+    }
+    return missing;
+}
+
+QStringList x11MissingParts(const Status &status)
+{
+    QStringList missing;
+    if (!status.imConfigSelectsFcitx5)
+        missing.append(WaylandSetupDialog::tr("im-config names Fcitx5 as the input method"));
+    if (!status.layoutsHandedOver) {
+        missing.append(WaylandSetupDialog::tr(
+            "Cinnamon's keyboard layouts move to Fcitx5, so only Fcitx5's indicator is left in the panel"));
+    }
+    return missing;
+}
+
 QString layoutNames(const QStringList &inputMethods)
 {
     QStringList names;
@@ -177,19 +206,10 @@ void WaylandSetupDialog::addChooseRow(const Status &status)
                        nullptr);
             return;
         }
-        QStringList missing;
-        if (status.imConfigPresent && !status.imConfigSelectsFcitx5)
-            missing.append(tr("im-config names Fcitx5 as the input method"));
-        if (status.ibusUnitPresent && !status.ibusUnitMasked)
-            missing.append(tr("GNOME's own IBus no longer starts"));
-        if (!status.fcitx5Autostart)
-            missing.append(tr("Fcitx5 starts when you log in"));
-        if (!status.layoutsHandedOver)
-            missing.append(tr("your keyboard layouts move to Fcitx5, so only its indicator is left in the top bar"));
         addStepRow(false, title,
                    bulleted(tr("GNOME talks to input methods only through IBus, so Fcitx5 takes IBus's place. "
                                "Tolvane changes this, in your account only:"),
-                            missing),
+                            gnomeMissingParts(status)),
                    setUpButton());
         return;
     }
@@ -205,14 +225,8 @@ void WaylandSetupDialog::addChooseRow(const Status &status)
             addStepRow(true, title, text, nullptr);
             return;
         }
-        QStringList missing;
-        if (!status.imConfigSelectsFcitx5)
-            missing.append(tr("im-config names Fcitx5 as the input method"));
-        if (!status.layoutsHandedOver) {
-            missing.append(
-                tr("Cinnamon's keyboard layouts move to Fcitx5, so only Fcitx5's indicator is left in the panel"));
-        }
-        addStepRow(false, title, bulleted(tr("Tolvane changes this, in your account only:"), missing), setUpButton());
+        addStepRow(false, title, bulleted(tr("Tolvane changes this, in your account only:"), x11MissingParts(status)),
+                   setUpButton());
         return;
     }
 
