@@ -12,8 +12,8 @@ namespace Fcitx5Integration {
 /// The distribution's command that installs Fcitx5 and its configuration tool.
 struct PackageCommand
 {
-    QStringList command;   ///< For "/usr/bin/pkexec", program path first; empty for an unknown distribution.
-    QString manualCommand; ///< For a terminal.
+    QStringList command;    ///< For "/usr/bin/pkexec", program path first; empty for an unknown distribution.
+    QString manualCommand;  ///< For a terminal.
     bool available = false; ///< pkexec and the package manager are there.
 };
 

@@ -81,8 +81,8 @@ private:
     bool keepToHome()
     {
         const auto outside = [this](const QString &path) { return !m_env.isInHome(path); };
-        const qsizetype before = m_record.files.size() + m_record.dirs.size() + m_record.blocks.size()
-                                 + m_record.previous.size();
+        const qsizetype before =
+            m_record.files.size() + m_record.dirs.size() + m_record.blocks.size() + m_record.previous.size();
         m_record.files.removeIf(outside);
         m_record.dirs.removeIf(outside);
         m_record.blocks.removeIf(outside);

@@ -35,11 +35,11 @@ private Q_SLOTS:
                                           << QByteArray("# <<< zemto Tolvane\n# >>> zemto Tolvane: Fcitx5 loads "
                                                         "its bridge addon from here\n")
                                           << false;
-        QTest::newRow("begin marker without end") << "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here\nmine\n"
-                                                         + block
-                                                  << QByteArray("# >>> zemto Tolvane: Fcitx5 loads its bridge addon "
-                                                                "from here\nmine\n")
-                                                  << true;
+        QTest::newRow("begin marker without end")
+            << "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here\nmine\n" + block
+            << QByteArray("# >>> zemto Tolvane: Fcitx5 loads its bridge addon "
+                          "from here\nmine\n")
+            << true;
         QTest::newRow("only the first block") << block + block << block << true;
     }
 
@@ -130,8 +130,9 @@ private Q_SLOTS:
         QCOMPARE(triggerKeysIn("[Hotkey/TriggerKeys]\n0=\n#1=Alt+a\n=Alt+b\n2= Alt+c\n3=Alt+d\n[Next]\n4=Alt+e\n"),
                  (QStringList{u" Alt+c"_s, u"Alt+d"_s}));
 
-        QCOMPARE(withTriggerKeys("[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Hangul\n# note\n\n\n[B]\ny=2\n", {u"Alt+space"_s}),
-                 "[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Alt+space\n\n[B]\ny=2\n");
+        QCOMPARE(
+            withTriggerKeys("[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Hangul\n# note\n\n\n[B]\ny=2\n", {u"Alt+space"_s}),
+            "[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Alt+space\n\n[B]\ny=2\n");
         QCOMPARE(withTriggerKeys("[A]\nx=1", {u"Hangul"_s}), "[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Hangul\n");
         QCOMPARE(withTriggerKeys({}, {u"Hangul"_s}), "[Hotkey/TriggerKeys]\n0=Hangul\n");
     }

@@ -186,8 +186,9 @@ private Q_SLOTS:
         const QByteArray xinputrc = "run_im ibus\n";
         writeFile(home(u".xinputrc"_s), xinputrc);
         writeFile(home(u".config/fcitx5/config"_s), "[Hotkey/TriggerKeys]\n0=Control+space\n");
-        writeRecord(home(u".local/share/zemto/Tolvane/fcitx5-integration.json"_s),
-                    {{u"files"_s, QJsonArray()}, {u"dirs"_s, QJsonArray()}, {u"triggerKeys"_s, QJsonArray{u"Alt+space"_s}}});
+        writeRecord(
+            home(u".local/share/zemto/Tolvane/fcitx5-integration.json"_s),
+            {{u"files"_s, QJsonArray()}, {u"dirs"_s, QJsonArray()}, {u"triggerKeys"_s, QJsonArray{u"Alt+space"_s}}});
         const Unprivileged user(*m_home);
         setFileMode(home(u".xinputrc"_s), 0);
         setFileMode(home(u".config/fcitx5/config"_s), 0);
@@ -211,8 +212,9 @@ private Q_SLOTS:
         const Environment env = m_system->environment(u"KDE"_s, false);
         QString error;
         QVERIFY(!installAddon(env, detect(env, false), &error));
-        QCOMPARE(error, u"a folder on the way to %1 can be changed by another user; make it writable by you alone"_s.arg(
-                            home(u".local/share"_s)));
+        QCOMPARE(error,
+                 u"a folder on the way to %1 can be changed by another user; make it writable by you alone"_s.arg(
+                     home(u".local/share"_s)));
         const InstallPaths paths(env);
         QVERIFY(QFile::exists(paths.addonLibrary));
         QVERIFY(readChangeRecord(env.recordPath).files.contains(paths.addonLibrary));

@@ -84,7 +84,8 @@ private Q_SLOTS:
 
         QVERIFY(installAddon(env, status));
         const InstallPaths paths(env);
-        runFcitx5(QByteArray("HOME=/h") + '\0' + "FCITX_ADDON_DIRS=" + paths.addonDir.toLocal8Bit() + ":/usr/lib" + '\0',
+        runFcitx5(QByteArray("HOME=/h") + '\0' + "FCITX_ADDON_DIRS=" + paths.addonDir.toLocal8Bit() + ":/usr/lib"
+                      + '\0',
                   "7f00 r-xp " + paths.addonLibrary.toLocal8Bit() + '\n');
         QCOMPARE(detect(env, false).step(), Step::WaitForConnection);
         QCOMPARE(detect(env, true).step(), Step::Ready);
@@ -95,7 +96,8 @@ private Q_SLOTS:
         QFile::link(u"/usr/bin/ibus-daemon"_s, ibus + "/exe"_L1);
         status = detect(env, true);
         QCOMPARE(status.step(), Step::LogInAgain);
-        QCOMPARE(statusText(status), u"fcitx5 running yes, sees the addon folder yes, addon loaded yes, ibus running yes"_s);
+        QCOMPARE(statusText(status),
+                 u"fcitx5 running yes, sees the addon folder yes, addon loaded yes, ibus running yes"_s);
     }
 
     void tellsWhatX11Needs()
@@ -136,7 +138,8 @@ private Q_SLOTS:
     void readsKdeChoiceOnWayland()
     {
         const Environment env = m_system->environment(u"KDE"_s, false);
-        writeFile(env.configHome + "/kwinrc"_L1, "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+        writeFile(env.configHome + "/kwinrc"_L1,
+                  "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
         QVERIFY(detect(env, false).fcitx5Chosen);
         writeFile(env.configHome + "/kwinrc"_L1, "[Wayland]\nInputMethod=/usr/share/applications/maliit.desktop\n");
         QVERIFY(!detect(env, false).fcitx5Chosen);
@@ -145,4 +148,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestDetection)
-#include "tst_detection.moc"
+#include "tst_fcitx5detection.moc"
