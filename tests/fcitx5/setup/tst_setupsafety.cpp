@@ -255,6 +255,23 @@ private Q_SLOTS:
         QCOMPARE(readFile(home(u".xprofile"_s)), own);
     }
 
+    void takesALinkToNothingAsNoFileOfItsOwn()
+    {
+        const Environment env = m_system->environment(u"KDE"_s, true);
+        QVERIFY(installAddon(env, detect(env, false)));
+        QVERIFY(addSwitchKeys(env, switchKeysFor({u"grp:alt_space_toggle"_s})));
+        // The user's own links, to files that have gone since.
+        for (const QString &file : {home(u".xprofile"_s), fcitx5ConfigPath(env)}) {
+            QFile::remove(file);
+            QVERIFY(QFile::link(home(u"gone"_s), file));
+        }
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(home(u".xprofile"_s)).symLinkTarget(), home(u"gone"_s));
+        QCOMPARE(QFileInfo(fcitx5ConfigPath(env)).symLinkTarget(), home(u"gone"_s));
+        QVERIFY(!QFile::exists(env.recordPath));
+    }
+
     void leavesPathsOutsideTheHomeAlone()
     {
         const QTemporaryDir outside;
