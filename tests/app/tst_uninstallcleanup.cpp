@@ -125,6 +125,19 @@ private Q_SLOTS:
         QVERIFY(program.errorOutput().contains("Uninstall cleanup refused: another copy is still running."_L1));
         QCOMPARE(snapshotOf(m_home->path()), before);
     }
+
+    void failsWhenItCannotTakeTheLock()
+    {
+        setUpAsAUserWould();
+        const Unprivileged user(*m_home);
+        setFileMode(data({}), 0555);
+        const Snapshot before = snapshotOf(m_home->path());
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(program.errorOutput().contains("Uninstall cleanup could not take its lock; QLockFile error 2"_L1),
+                 qPrintable(program.errorOutput()));
+        QCOMPARE(snapshotOf(m_home->path()), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUninstallCleanup)
