@@ -26,7 +26,7 @@ constexpr auto triggerKeysKey = "triggerKeys"_L1;
 QStringList stringsOf(const QJsonValue &value)
 {
     QStringList strings;
-    for (const QJsonValue &element : value.toArray())
+    for (const auto &element : value.toArray())
         strings.append(element.toString());
     return strings;
 }

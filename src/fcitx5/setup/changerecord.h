@@ -11,13 +11,14 @@ namespace Fcitx5Integration {
 /// Stored as fcitx5-integration.json in the data folder. A path is entered at most once in each list.
 struct ChangeRecord
 {
-    QStringList files;    ///< Created or written whole; removal deletes them.
-    QStringList dirs;     ///< Created; removal removes them when empty.
-    QJsonObject previous; ///< Path to the Base64 of a file's content before a tool rewrote it; removal writes it back.
-    QString gnomeSources; ///< GNOME's input sources before the hand-over, as gsettings printed them.
-    QString cinnamonSources;
-    QStringList blocks;      ///< Start files that received the marked block.
-    QStringList triggerKeys; ///< Keys added to Fcitx5's trigger keys.
+    QStringList files = {}; ///< Created or written whole; removal deletes them.
+    QStringList dirs = {};  ///< Created; removal removes them when empty.
+    QJsonObject previous =
+        {}; ///< Path to the Base64 of a file's content before a tool rewrote it; removal writes it back.
+    QString gnomeSources = {}; ///< GNOME's input sources before the hand-over, as gsettings printed them.
+    QString cinnamonSources = {};
+    QStringList blocks = {};      ///< Start files that received the marked block.
+    QStringList triggerKeys = {}; ///< Keys added to Fcitx5's trigger keys.
 
     bool operator==(const ChangeRecord &) const = default;
 };

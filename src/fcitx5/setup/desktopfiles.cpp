@@ -222,7 +222,8 @@ QString keyboardInputMethodName(const QString &layout, const QString &variant)
 
 int keyboardLayoutCount(const QStringList &inputMethods)
 {
-    return int(std::ranges::count_if(inputMethods, [](const QString &name) { return name.startsWith("keyboard-"_L1); }));
+    return int(
+        std::ranges::count_if(inputMethods, [](const QString &name) { return name.startsWith("keyboard-"_L1); }));
 }
 
 qint64 processId(const Environment &env, const QString &executableName)

@@ -17,8 +17,8 @@ int coreVersionIn(const QString &folder)
 {
     static const QRegularExpression pattern(uR"(^libFcitx5Core\.so\.(\d+)$)"_s);
     int highest = 0;
-    const QStringList names = QDir(folder).entryList({u"libFcitx5Core.so.*"_s}, QDir::Files | QDir::System,
-                                                      QDir::Unsorted);
+    const QStringList names =
+        QDir(folder).entryList({u"libFcitx5Core.so.*"_s}, QDir::Files | QDir::System, QDir::Unsorted);
     for (const QString &name : names) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (match.hasMatch())
@@ -178,8 +178,8 @@ Status detect(const Environment &env, bool bridgeConnected)
 
     const InstallPaths paths(env);
     const Loader loader = readLoader(env, paths);
-    status.addonInstalled = QFileInfo(paths.addonLibrary).isFile() && QFileInfo(paths.addonConfig).isFile()
-                            && loader.present;
+    status.addonInstalled =
+        QFileInfo(paths.addonLibrary).isFile() && QFileInfo(paths.addonConfig).isFile() && loader.present;
     status.addonCurrent = addonIsCurrent(env, paths, status, loader);
     probeRunningFcitx5(env, paths, status);
     return status;

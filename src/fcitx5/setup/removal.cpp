@@ -81,8 +81,8 @@ private:
     bool keepToHome()
     {
         const auto outside = [this](const QString &path) { return !m_env.isInHome(path); };
-        const qsizetype before = m_record.files.size() + m_record.dirs.size() + m_record.blocks.size()
-                                 + m_record.previous.size();
+        const qsizetype before =
+            m_record.files.size() + m_record.dirs.size() + m_record.blocks.size() + m_record.previous.size();
         m_record.files.removeIf(outside);
         m_record.dirs.removeIf(outside);
         m_record.blocks.removeIf(outside);
@@ -123,6 +123,9 @@ private:
     void cutBlocks()
     {
         for (const QString &file : std::as_const(m_record.blocks)) {
+            // A link to nothing holds no block; it is the user's, and no reason to fail.
+            if (!QFileInfo::exists(file))
+                continue;
             QByteArray bytes;
             if (!readIfPresent(file, &bytes)) {
                 m_ok = false;
@@ -153,8 +156,7 @@ private:
         if (m_record.triggerKeys.isEmpty())
             return;
         const QString path = fcitx5ConfigPath(m_env);
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
+        if (!QFileInfo::exists(path))
             return;
         QByteArray config;
         // Taken as empty, a file that could not be read would be written over.

@@ -18,8 +18,8 @@ namespace {
 constexpr QFile::Permissions folderPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                                  | QFile::ExeOther;
-constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                               | QFile::ReadOther;
+constexpr QFile::Permissions filePermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 constexpr auto environmentFileComment = "# Written by zemto Tolvane, so that Fcitx5 loads its bridge addon from\n"
                                         "# the directory below. Deleting this file and logging out undoes that.\n"_L1;
@@ -95,7 +95,8 @@ QString firstXkbSource(const QString &sources)
 bool keepFirstXkbSource(const Environment &env, const QString &schema, const QString &sources)
 {
     const QString first = firstXkbSource(sources);
-    return !first.isEmpty() && env.run && env.run(u"gsettings"_s, {u"set"_s, schema, u"sources"_s, u'[' + first + u']'});
+    return !first.isEmpty() && env.run
+           && env.run(u"gsettings"_s, {u"set"_s, schema, u"sources"_s, u'[' + first + u']'});
 }
 
 bool maskIbus(const Environment &env, ChangeRecord &record, QString *why)
@@ -119,11 +120,10 @@ bool maskIbus(const Environment &env, ChangeRecord &record, QString *why)
 }
 
 /// The start files as the set-up leaves them: any earlier block cut out, and the block at the end.
-bool appendBlocks(const InstallPaths &paths, const QString &exportLine, ChangeRecord &record,
-                  const QString &recordPath)
+bool appendBlocks(const InstallPaths &paths, const QString &exportLine, ChangeRecord &record, const QString &recordPath)
 {
-    const QByteArray block = blockBeginMarker + blockBeginNote.latin1() + "\nexport " + exportLine.toLocal8Bit()
-                             + '\n' + blockEndMarker + '\n';
+    const QByteArray block = blockBeginMarker + blockBeginNote.latin1() + "\nexport " + exportLine.toLocal8Bit() + '\n'
+                             + blockEndMarker + '\n';
     for (const QString &file : paths.profileFiles()) {
         QByteArray old;
         if (!readIfPresent(file, &old))
@@ -320,8 +320,8 @@ bool installAddon(const Environment &env, const Status &status, QString *error)
     const InstallPaths paths(env);
     for (const QString &folder : {paths.addonDir, status.fcitx5AddonDir}) {
         if (!canListAddonFolder(folder))
-            return failWith(error, u"Fcitx5 cannot be pointed at %1, whose path holds a line break or a colon"_s.arg(
-                                       folder));
+            return failWith(error,
+                            u"Fcitx5 cannot be pointed at %1, whose path holds a line break or a colon"_s.arg(folder));
     }
 
     const QByteArray library = readFileBytes(shippedAddonPath(env, status.fcitx5CoreVersion));
@@ -337,8 +337,9 @@ bool installAddon(const Environment &env, const Status &status, QString *error)
         outcome.fail(u"a file could not be written"_s);
         for (const QString &file : {paths.addonLibrary, paths.addonConfig}) {
             if (const QString folder = nearestExistingFolder(file); !isTrustedPath(folder)) {
-                outcome.fail(u"a folder on the way to %1 can be changed by another user; make it writable by you alone"_s
-                                 .arg(folder));
+                outcome.fail(
+                    u"a folder on the way to %1 can be changed by another user; make it writable by you alone"_s.arg(
+                        folder));
                 break;
             }
         }

@@ -32,8 +32,7 @@ QStringList desktopLayouts(const Environment &env);
 /// Creates what is missing of the folder, each with 0755, unless the nearest existing folder is not trusted.
 bool makeFolders(const QString &folder, ChangeRecord &record, const QString &recordPath);
 /// Writes the file whole, with 0644.
-bool writeRecordedFile(const QString &path, const QByteArray &bytes, ChangeRecord &record,
-                       const QString &recordPath);
+bool writeRecordedFile(const QString &path, const QByteArray &bytes, ChangeRecord &record, const QString &recordPath);
 /// Lets im-config select Fcitx5, once the content of ~/.xinputrc from before the first set-up is recorded.
 bool runImConfig(const Environment &env, ChangeRecord &record, QString *error = nullptr);
 

@@ -90,9 +90,8 @@ UninstallCleanupResult removeUserData(const QString &dataDir)
     const QDir dir(dataDir);
     for (const QLatin1StringView name : fixedDataFiles)
         removeDataFile(dir.filePath(name), result);
-    const QStringList matching =
-        dir.entryList(dataFilePatterns(), QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive,
-                      QDir::Unsorted);
+    const QStringList matching = dir.entryList(
+        dataFilePatterns(), QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive, QDir::Unsorted);
     for (const QString &name : matching)
         removeDataFile(dir.filePath(name), result);
 

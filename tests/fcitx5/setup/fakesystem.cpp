@@ -20,7 +20,8 @@ FakeSystem::FakeSystem()
     writeFile(path(u"usr/share/applications/org.fcitx.Fcitx5.desktop"_s),
               "[Desktop Entry]\nName=Fcitx 5\nExec=fcitx5\nType=Application\n");
     writeFile(path(u"shipped/tolvanebridge.conf"_s), "[Addon]\nName=tolvanebridge\nType=SharedLibrary\n");
-    writeFile(path(u"shipped/so7/libtolvanebridge.so"_s), "\x7f" "ELF bridge");
+    writeFile(path(u"shipped/so7/libtolvanebridge.so"_s), "\x7f"
+                                                          "ELF bridge");
     QDir().mkpath(path(u"proc"_s));
 
     writeFile(path(u"calls.log"_s), {});
@@ -30,7 +31,7 @@ FakeSystem::FakeSystem()
         writeScript(path(u"bin/"_s + name), logLine);
     // Run by root, im-config would choose for the whole system.
     writeScript(path(u"bin/im-config"_s), "[ \"$(id -u)\" != 0 ] || { echo 'im-config as root' >&2; exit 1; }\n"
-                                           "exec /usr/bin/im-config \"$@\"");
+                                          "exec /usr/bin/im-config \"$@\"");
     m_searchPath.set("PATH", path(u"bin"_s) + u':' + qEnvironmentVariable("PATH"));
 }
 

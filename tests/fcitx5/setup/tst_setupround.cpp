@@ -103,9 +103,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("x11Session");
         QTest::addColumn<Round>("round");
         const std::tuple<const char *, const char *, bool> sessions[] = {
-            {"GNOME on X11", "ubuntu:GNOME", true}, {"GNOME on Wayland", "GNOME", false},
-            {"KDE on X11", "KDE", true},            {"KDE on Wayland", "KDE", false},
-            {"Cinnamon", "X-Cinnamon", true},       {"plain X11", "XFCE", true},
+            {"GNOME on X11", "ubuntu:GNOME", true}, {"GNOME on Wayland", "GNOME", false}, {"KDE on X11", "KDE", true},
+            {"KDE on Wayland", "KDE", false},       {"Cinnamon", "X-Cinnamon", true},     {"plain X11", "XFCE", true},
         };
         const std::pair<const char *, Round> rounds[] = {
             {"once", Round::Once}, {"twice", Round::Twice}, {"failing half-way", Round::FailingHalfWay}};
@@ -161,8 +160,8 @@ private Q_SLOTS:
         const Environment env = system.environment(u"KDE"_s, false);
         QString error;
         QVERIFY2(installAddon(env, detect(env, false), &error), qPrintable(error));
-        const QString line = u"FCITX_ADDON_DIRS=%1/.local/lib/zemto-tolvane/fcitx5:%2"_s.arg(home.path(),
-                                                                                                 system.fcitx5AddonDir());
+        const QString line =
+            u"FCITX_ADDON_DIRS=%1/.local/lib/zemto-tolvane/fcitx5:%2"_s.arg(home.path(), system.fcitx5AddonDir());
         QCOMPARE(system.calls(), QStringList{u"systemctl --user set-environment "_s + line});
         QCOMPARE(readFile(InstallPaths(env).environmentFile),
                  "# Written by zemto Tolvane, so that Fcitx5 loads its bridge addon from\n"

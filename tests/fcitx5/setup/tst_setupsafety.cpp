@@ -186,8 +186,9 @@ private Q_SLOTS:
         const QByteArray xinputrc = "run_im ibus\n";
         writeFile(home(u".xinputrc"_s), xinputrc);
         writeFile(home(u".config/fcitx5/config"_s), "[Hotkey/TriggerKeys]\n0=Control+space\n");
-        writeRecord(home(u".local/share/zemto/Tolvane/fcitx5-integration.json"_s),
-                    {{u"files"_s, QJsonArray()}, {u"dirs"_s, QJsonArray()}, {u"triggerKeys"_s, QJsonArray{u"Alt+space"_s}}});
+        writeRecord(
+            home(u".local/share/zemto/Tolvane/fcitx5-integration.json"_s),
+            {{u"files"_s, QJsonArray()}, {u"dirs"_s, QJsonArray()}, {u"triggerKeys"_s, QJsonArray{u"Alt+space"_s}}});
         const Unprivileged user(*m_home);
         setFileMode(home(u".xinputrc"_s), 0);
         setFileMode(home(u".config/fcitx5/config"_s), 0);
@@ -211,8 +212,9 @@ private Q_SLOTS:
         const Environment env = m_system->environment(u"KDE"_s, false);
         QString error;
         QVERIFY(!installAddon(env, detect(env, false), &error));
-        QCOMPARE(error, u"a folder on the way to %1 can be changed by another user; make it writable by you alone"_s.arg(
-                            home(u".local/share"_s)));
+        QCOMPARE(error,
+                 u"a folder on the way to %1 can be changed by another user; make it writable by you alone"_s.arg(
+                     home(u".local/share"_s)));
         const InstallPaths paths(env);
         QVERIFY(QFile::exists(paths.addonLibrary));
         QVERIFY(readChangeRecord(env.recordPath).files.contains(paths.addonLibrary));
@@ -251,6 +253,23 @@ private Q_SLOTS:
         QVERIFY(readFile(home(u".xprofile"_s)).startsWith(own));
         QVERIFY(removeIntegration(env));
         QCOMPARE(readFile(home(u".xprofile"_s)), own);
+    }
+
+    void takesALinkToNothingAsNoFileOfItsOwn()
+    {
+        const Environment env = m_system->environment(u"KDE"_s, true);
+        QVERIFY(installAddon(env, detect(env, false)));
+        QVERIFY(addSwitchKeys(env, switchKeysFor({u"grp:alt_space_toggle"_s})));
+        // The user's own links, to files that have gone since.
+        for (const QString &file : {home(u".xprofile"_s), fcitx5ConfigPath(env)}) {
+            QFile::remove(file);
+            QVERIFY(QFile::link(home(u"gone"_s), file));
+        }
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(home(u".xprofile"_s)).symLinkTarget(), home(u"gone"_s));
+        QCOMPARE(QFileInfo(fcitx5ConfigPath(env)).symLinkTarget(), home(u"gone"_s));
+        QVERIFY(!QFile::exists(env.recordPath));
     }
 
     void leavesPathsOutsideTheHomeAlone()
