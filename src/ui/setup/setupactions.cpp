@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -48,34 +49,45 @@ void WaylandSetupDialog::installFcitx5()
     // Owned by the application, so that closing this window neither ends the install nor loses its end.
     auto *process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // The output goes to a file, not to a pipe: a pipe would close with this program, and the package manager's next
+    // line would then end it half-way.
+    auto *output = new QTemporaryFile(process);
+    if (!output->open()) {
+        qWarning() << "Fcitx5 setup: no file for the install's output:" << output->errorString();
+        process->deleteLater();
+        m_installFailed = true;
+        rebuildNow();
+        return;
+    }
+    process->setStandardOutputFile(output->fileName());
     // Quitting must leave the package manager running: a half-done install is worse than a late one.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->setParent(nullptr);
     });
-    connect(process, &QProcess::finished, process,
-            [dialog = QPointer<WaylandSetupDialog>(this), process](int exitCode, QProcess::ExitStatus exitStatus) {
-                const bool failed = exitCode != 0 || exitStatus != QProcess::NormalExit;
-                const QStringList output = QString::fromLocal8Bit(process->readAll()).split(u'\n', Qt::SkipEmptyParts);
-                qInfo() << "Fcitx5 setup: Fcitx5 install finished, exit code" << exitCode
-                        << (failed ? "(not installed)" : "(installed)");
-                process->deleteLater();
-                UiBusy::end();
-                if (!dialog)
-                    return;
-                dialog->m_installing = false;
-                if (failed) {
-                    dialog->m_installFailed = true;
-                    if (exitCode != promptDismissed && exitCode != notAuthenticated) {
-                        const QString text = output.isEmpty()
-                                                 ? tr("The package manager reported an error.")
-                                                 : output.mid(output.size() - outputLinesShown).join(u'\n');
-                        MessageDialog::critical(dialog, tr("Fcitx5 was not installed"), text);
-                    }
+    connect(
+        process, &QProcess::finished, process,
+        [dialog = QPointer<WaylandSetupDialog>(this), process, output](int exitCode, QProcess::ExitStatus exitStatus) {
+            const bool failed = exitCode != 0 || exitStatus != QProcess::NormalExit;
+            const QStringList lines = QString::fromLocal8Bit(output->readAll()).split(u'\n', Qt::SkipEmptyParts);
+            qInfo() << "Fcitx5 setup: Fcitx5 install finished, exit code" << exitCode
+                    << (failed ? "(not installed)" : "(installed)");
+            process->deleteLater();
+            UiBusy::end();
+            if (!dialog)
+                return;
+            dialog->m_installing = false;
+            if (failed) {
+                dialog->m_installFailed = true;
+                if (exitCode != promptDismissed && exitCode != notAuthenticated) {
+                    const QString text = lines.isEmpty() ? tr("The package manager reported an error.")
+                                                         : lines.mid(lines.size() - outputLinesShown).join(u'\n');
+                    MessageDialog::critical(dialog, tr("Fcitx5 was not installed"), text);
                 }
-                if (dialog)
-                    dialog->rebuildNow();
-            });
+            }
+            if (dialog)
+                dialog->rebuildNow();
+        });
 
     m_installing = true;
     qInfo() << "Fcitx5 setup: installing Fcitx5 through pkexec and" << package.command.value(0);
