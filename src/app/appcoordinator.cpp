@@ -1,19 +1,14 @@
 #include "app/appcoordinator.h"
 
-#include "fcitx5/bridge/fcitx5bridge.h"
-#include "fcitx5/bridge/fcitx5keylistener.h"
-#include "fcitx5/bridge/fcitx5selection.h"
-#include "fcitx5/bridge/x11fcitx5keylistener.h"
 #include "input/desktopplatform.h"
 #include "support/applicationnames.h"
 #include "support/autostart.h"
 #include "support/sessionlog.h"
 #include "ui/kit/messagedialog.h"
+#include "ui/setup/waylandsetupdialog.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QWidget>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +32,7 @@ AppCoordinator::AppCoordinator(QObject *parent)
 
 AppCoordinator::~AppCoordinator()
 {
+    delete m_setupDialog;
     stop();
 }
 
@@ -182,48 +178,6 @@ void AppCoordinator::wireLayoutDetector()
                 applyForegroundExclusion();
             });
     connect(&m_mainWindow, &MainWindow::excludedAppsChanged, this, &AppCoordinator::applyForegroundExclusion);
-}
-
-void AppCoordinator::wireFcitx5()
-{
-    KeyListener *listener = m_keyListener.get();
-    if (auto *combined = qobject_cast<X11Fcitx5KeyListener *>(listener)) {
-        wireX11Fcitx5(combined->bridge());
-        return;
-    }
-    if (auto *fcitx5 = qobject_cast<Fcitx5KeyListener *>(listener); fcitx5 && fcitx5->bridge())
-        wireWaylandFcitx5(fcitx5->bridge());
-}
-
-void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
-{
-    bridge->ownProgram = QGuiApplication::desktopFileName();
-    m_hotkeys.manager().useFcitx5Bridge(bridge);
-    m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), false);
-
-    connect(bridge, &Fcitx5Bridge::connectionChanged, this, [](bool connected) {
-        qInfo(connected ? "Wayland: Fcitx5 is connected; the keyboard is heard."
-                        : "Wayland: Fcitx5 disconnected; the keyboard is not heard.");
-    });
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
-        QString name = u"none"_s;
-        if (window) {
-            name = u"unknown"_s;
-            for (const QWidget *widget : QApplication::topLevelWidgets()) {
-                if (widget->windowHandle() == window)
-                    name = QString::fromLatin1(widget->metaObject()->className());
-            }
-        }
-        qInfo().noquote() << "Wayland: Tolvane window with the keyboard:" << name;
-    });
-}
-
-void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
-{
-    if (!bridge)
-        return;
-    bridge->ownProgram = QGuiApplication::desktopFileName();
-    m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), true);
 }
 
 void AppCoordinator::wirePause()

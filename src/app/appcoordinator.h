@@ -9,7 +9,10 @@
 #include "support/pausecontroller.h"
 #include "ui/mainwindow/mainwindow.h"
 
+#include <QPointer>
+
 class Fcitx5Bridge;
+class WaylandSetupDialog;
 
 /// Owns the long-lived parts of the program and connects them. It hears keys only while detection is neither paused
 /// nor in an excluded application.
@@ -40,6 +43,11 @@ private:
     void wireFcitx5();
     void wireWaylandFcitx5(Fcitx5Bridge *bridge);
     void wireX11Fcitx5(Fcitx5Bridge *bridge);
+    /// The bridge of the Fcitx5 route in use; null on plain X11.
+    Fcitx5Bridge *fcitx5Bridge() const;
+    void offerFcitx5Setup(bool x11);
+    /// Opens or raises the set-up window. \a automatic: the program decides, rather than the user.
+    void runFcitx5SetupStep(bool automatic);
     void wirePause();
     static void firstRunSetup();
 
@@ -63,6 +71,7 @@ private:
     PauseController m_pause;
     HotkeyController m_hotkeys{m_mainWindow, m_detector, m_pause};
     std::unique_ptr<KeyListener> m_keyListener;
+    QPointer<WaylandSetupDialog> m_setupDialog;
 
     bool m_monitoringFailureReported = false;
     int m_lingerMs = 0;

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/selftest.h"
+#include "app/uninstallcommand.h"
 #include "support/apppaths.h"
 #include "support/logfile.h"
 #include "support/product.h"
@@ -110,6 +111,8 @@ int runCommandLineAction(const CommandLineOptions &options)
         return EXIT_SUCCESS;
     case CommandLineAction::RuntimeSelfTest:
         return runSelfTestCommand();
+    case CommandLineAction::UninstallCleanup:
+        return clampCleanupExitCode(runUninstallCleanupCommand(options.removeUserData, {}));
     case CommandLineAction::UnknownOption:
         printLine(CommandLineText::tr("Unknown option: %1").arg(options.unknownOption) + "\n\n"_L1 + helpText());
         return EX_USAGE;

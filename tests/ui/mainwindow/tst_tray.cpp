@@ -96,6 +96,21 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(usableEntries().size(), 5);
     }
 
+    void aSetUpThatDoesNotApplyIsShownOff()
+    {
+        const TemporaryHome home;
+        MainWindow window;
+        window.offerWaylandSetup(true, false);
+        window.offerWaylandSetup(true, true);
+        QStringList entries;
+        for (const QAction *action : trayMenu()->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                entries.append(action->text() + (action->isEnabled() ? "" : " (off)"));
+        }
+        QCOMPARE(entries.join('|'), "Pause detection|Fcitx5 setup (not available on this desktop) (off)|Settings|Help|"
+                                    "Quit Tolvane");
+    }
+
     void tellsAFailureFromAStopOnPurpose()
     {
         const TemporaryHome home;

@@ -1,0 +1,186 @@
+// The coordinator's Fcitx5 routes, and when it offers the set-up for them.
+
+#include "app/appcoordinator.h"
+
+#include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/bridge/fcitx5keylistener.h"
+#include "fcitx5/bridge/fcitx5selection.h"
+#include "fcitx5/bridge/x11fcitx5keylistener.h"
+#include "fcitx5/setup/detection.h"
+#include "ui/setup/waylandsetupdialog.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Long enough for a Fcitx5 that starts with the session to have loaded the addon and connected.
+constexpr auto startupGrace = 7000ms;
+/// Fcitx5 restarts itself after a crash or a change of its configuration.
+constexpr auto reconnectGrace = 15000ms;
+
+Fcitx5Integration::Status detectNow()
+{
+    return Fcitx5Integration::detect(Fcitx5Integration::Environment::current(), false);
+}
+
+/// The step number and the status line, as the log gives them after a text.
+void logStep(const char *text, const Fcitx5Integration::Status &status)
+{
+    qInfo() << text << int(status.step()) << "-" << Fcitx5Integration::statusText(status);
+}
+
+} // namespace
+
+void AppCoordinator::wireFcitx5()
+{
+    KeyListener *listener = m_keyListener.get();
+    if (auto *combined = qobject_cast<X11Fcitx5KeyListener *>(listener)) {
+        wireX11Fcitx5(combined->bridge());
+        return;
+    }
+    if (auto *fcitx5 = qobject_cast<Fcitx5KeyListener *>(listener); fcitx5 && fcitx5->bridge())
+        wireWaylandFcitx5(fcitx5->bridge());
+}
+
+Fcitx5Bridge *AppCoordinator::fcitx5Bridge() const
+{
+    KeyListener *listener = m_keyListener.get();
+    if (auto *combined = qobject_cast<X11Fcitx5KeyListener *>(listener))
+        return combined->bridge();
+    if (auto *fcitx5 = qobject_cast<Fcitx5KeyListener *>(listener))
+        return fcitx5->bridge();
+    return nullptr;
+}
+
+void AppCoordinator::offerFcitx5Setup(bool x11)
+{
+    m_mainWindow.offerWaylandSetup(x11, detectNow().isSupported());
+    connect(&m_mainWindow, &MainWindow::waylandSetupRequested, this, [this] {
+        m_mainWindow.setFcitx5SetupDeclined(false);
+        runFcitx5SetupStep(false);
+    });
+}
+
+void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
+{
+    bridge->ownProgram = QGuiApplication::desktopFileName();
+    m_hotkeys.manager().useFcitx5Bridge(bridge);
+    m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), false);
+    offerFcitx5Setup(false);
+
+    connect(bridge, &Fcitx5Bridge::connectionChanged, this, [this, bridge = QPointer(bridge)](bool connected) {
+        qInfo(connected ? "Wayland: Fcitx5 is connected; the keyboard is heard."
+                        : "Wayland: Fcitx5 disconnected; the keyboard is not heard.");
+        if (connected)
+            return;
+        QTimer::singleShot(reconnectGrace, Qt::CoarseTimer, this, [this, bridge] {
+            if (!bridge || bridge->isConnected())
+                return;
+            logStep("Wayland: still not connected; setup step", detectNow());
+            runFcitx5SetupStep(true);
+        });
+    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
+        QString name = u"none"_s;
+        if (window) {
+            name = u"unknown"_s;
+            for (const QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->windowHandle() == window)
+                    name = QString::fromLatin1(widget->metaObject()->className());
+            }
+        }
+        qInfo().noquote() << "Wayland: Tolvane window with the keyboard:" << name;
+    });
+
+    const Fcitx5Integration::Status status = detectNow();
+    if (status.isSetUp()) {
+        QTimer::singleShot(startupGrace, Qt::CoarseTimer, this, [this, bridge = QPointer(bridge)] {
+            if (!bridge || bridge->isConnected())
+                return;
+            logStep("Wayland: not connected after start; setup step", detectNow());
+            runFcitx5SetupStep(true);
+        });
+        return;
+    }
+    logStep("Wayland: setup incomplete at start; setup step", status);
+    QTimer::singleShot(0, this, [this] { runFcitx5SetupStep(true); });
+}
+
+void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
+{
+    if (!bridge)
+        return;
+    bridge->ownProgram = QGuiApplication::desktopFileName();
+    m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), true);
+    offerFcitx5Setup(true);
+
+    connect(&m_mainWindow, &MainWindow::layoutSwitchTakenBack, this, [this, bridge = QPointer(bridge)] {
+        if (!bridge || bridge->isConnected() || m_mainWindow.fcitx5SetupDeclined())
+            return;
+        qInfo("X11: the desktop took a layout switch back; offering the Fcitx5 setup.");
+        QTimer::singleShot(0, this, [this] { m_mainWindow.afterCurrentCard([this] { runFcitx5SetupStep(true); }); });
+    });
+
+    QTimer::singleShot(startupGrace, Qt::CoarseTimer, this, [this, bridge = QPointer(bridge)] {
+        if (!bridge || bridge->isConnected())
+            return;
+        const Fcitx5Integration::Status status = detectNow();
+        const Fcitx5Integration::Desktop desktop =
+            Fcitx5Integration::classifyDesktop(Fcitx5Integration::Environment::current().currentDesktop);
+        switch (status.x11Offer(desktop, m_mainWindow.fcitx5SetupDeclined(), m_mainWindow.fcitx5SetupOffered())) {
+        case 1:
+            logStep("X11: Fcitx5 runs without Tolvane's addon; setup step", status);
+            runFcitx5SetupStep(true);
+            break;
+        case 2:
+            m_mainWindow.takeFcitx5SetupOffer();
+            qInfo("X11: this desktop takes layout switches back; offering the Fcitx5 setup once.");
+            runFcitx5SetupStep(true);
+            break;
+        default:
+            if (status.fcitx5Pid != 0) {
+                qInfo("X11: Fcitx5 runs without Tolvane's addon; the setup was declined (\"Not now\"), so it is in the "
+                      "tray menu only.");
+            }
+            break;
+        }
+    });
+}
+
+void AppCoordinator::runFcitx5SetupStep(bool automatic)
+{
+    if (!detectNow().isSupported())
+        return;
+    if (automatic && m_mainWindow.settingsOpen()) {
+        // Two windows that both want an answer would be one too many.
+        connect(
+            &m_mainWindow, &MainWindow::settingsClosed, this, [this] { runFcitx5SetupStep(true); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    Fcitx5Bridge *bridge = fcitx5Bridge();
+    if (!bridge || (automatic && bridge->isConnected()))
+        return;
+
+    if (m_setupDialog) {
+        m_setupDialog->refresh();
+    } else {
+        m_setupDialog = new WaylandSetupDialog(bridge, nullptr);
+        m_setupDialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (automatic && qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get())) {
+            m_setupDialog->showNotNow();
+            connect(m_setupDialog, &WaylandSetupDialog::notNow, this,
+                    [this] { m_mainWindow.setFcitx5SetupDeclined(true); });
+        }
+        m_setupDialog->show();
+    }
+    m_setupDialog->raise();
+    m_setupDialog->activateWindow();
+}

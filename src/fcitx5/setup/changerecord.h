@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace Fcitx5Integration {
+
+/// Every change that the set-up made in the user's account, so that the removal can undo exactly those.
+///
+/// Stored as fcitx5-integration.json in the data folder. A path is entered at most once in each list.
+struct ChangeRecord
+{
+    QStringList files = {}; ///< Created or written whole; removal deletes them.
+    QStringList dirs = {};  ///< Created; removal removes them when empty.
+    QJsonObject previous =
+        {}; ///< Path to the Base64 of a file's content before a tool rewrote it; removal writes it back.
+    QString gnomeSources = {}; ///< GNOME's input sources before the hand-over, as gsettings printed them.
+    QString cinnamonSources = {};
+    QStringList blocks = {};      ///< Start files that received the marked block.
+    QStringList triggerKeys = {}; ///< Keys added to Fcitx5's trigger keys.
+
+    bool operator==(const ChangeRecord &) const = default;
+};
+
+/// Never fails: a missing, unreadable or damaged record reads as an empty one.
+ChangeRecord readChangeRecord(const QString &path);
+
+/// Whether a file stands at the path that does not read as a record: unreadable, not JSON, not an object.
+bool isDamagedChangeRecord(const QString &path);
+
+/// Replaces the record in one step. A damaged record in the way is first moved aside as a backup, and is never
+/// overwritten: when it cannot be moved, nothing is written.
+bool writeChangeRecord(const QString &path, const ChangeRecord &record);
+
+/// Deletes the record, or moves a damaged one aside. True when no record is left at the path.
+bool removeChangeRecord(const QString &path);
+
+} // namespace Fcitx5Integration

@@ -1,0 +1,190 @@
+#include "fcitx5/setup/removal.h"
+
+#include "fcitx5/setup/changerecord.h"
+#include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/switchkeys.h"
+#include "support/userfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace Fcitx5Integration {
+namespace {
+
+/// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
+class Removal
+{
+public:
+    explicit Removal(const Environment &env)
+        : m_env(env)
+        , m_record(readChangeRecord(env.recordPath))
+    {
+    }
+
+    bool run(QString *error)
+    {
+        if (!m_env.x11Session && m_env.run)
+            m_env.run(u"systemctl"_s, {u"--user"_s, u"unset-environment"_s, u"FCITX_ADDON_DIRS"_s});
+        addFixedPlaces();
+        const bool leftOutside = keepToHome();
+        deleteFiles();
+        restorePrevious();
+        removeFolders();
+        cutBlocks();
+        if (leftOutside)
+            fail(u"the record of installed files names a path outside your home folder, which was left alone"_s);
+        else if (!m_ok)
+            fail(u"a file could not be removed"_s);
+        putSourcesBack(m_record.gnomeSources, gnomeInputSourcesSchema,
+                       u"GNOME's input sources could not be put back"_s);
+        putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,
+                       u"Cinnamon's keyboard layouts could not be put back"_s);
+        takeTriggerKeysOut();
+
+        if (m_ok) {
+            removeChangeRecord(m_env.recordPath);
+            return true;
+        }
+        if (error != nullptr)
+            *error = m_reason;
+        return false;
+    }
+
+private:
+    void fail(const QString &reason)
+    {
+        m_ok = false;
+        m_reason = reason;
+    }
+
+    static void appendOnce(QStringList &list, const QString &entry)
+    {
+        if (!list.contains(entry))
+            list.append(entry);
+    }
+
+    void addFixedPlaces()
+    {
+        const InstallPaths paths(m_env);
+        for (const QString &file : {paths.addonLibrary, paths.addonConfig, paths.environmentFile})
+            appendOnce(m_record.files, file);
+        appendOnce(m_record.dirs, paths.addonDir);
+        appendOnce(m_record.dirs, QFileInfo(paths.addonDir).absolutePath());
+        for (const QString &file : paths.profileFiles())
+            appendOnce(m_record.blocks, file);
+    }
+
+    /// True when anything was left out of the work.
+    bool keepToHome()
+    {
+        const auto outside = [this](const QString &path) { return !m_env.isInHome(path); };
+        const qsizetype before =
+            m_record.files.size() + m_record.dirs.size() + m_record.blocks.size() + m_record.previous.size();
+        m_record.files.removeIf(outside);
+        m_record.dirs.removeIf(outside);
+        m_record.blocks.removeIf(outside);
+        for (const QString &key : m_record.previous.keys()) {
+            if (outside(key))
+                m_record.previous.remove(key);
+        }
+        return m_record.files.size() + m_record.dirs.size() + m_record.blocks.size() + m_record.previous.size()
+               != before;
+    }
+
+    void deleteFiles()
+    {
+        for (const QString &file : std::as_const(m_record.files)) {
+            const QFileInfo info(file);
+            if ((info.exists() || info.isSymLink()) && !QFile::remove(file))
+                m_ok = false;
+        }
+    }
+
+    void restorePrevious()
+    {
+        for (auto it = m_record.previous.constBegin(); it != m_record.previous.constEnd(); ++it) {
+            const QByteArray bytes = QByteArray::fromBase64(it.value().toString().toLatin1());
+            if (writeAtomically(it.key(), bytes).status != WriteResult::Status::Written)
+                m_ok = false;
+        }
+    }
+
+    void removeFolders()
+    {
+        QStringList folders = m_record.dirs;
+        std::ranges::stable_sort(folders, std::ranges::greater{}, &QString::size);
+        for (const QString &folder : std::as_const(folders))
+            QDir().rmdir(folder);
+    }
+
+    void cutBlocks()
+    {
+        for (const QString &file : std::as_const(m_record.blocks)) {
+            // A link to nothing holds no block; it is the user's, and no reason to fail.
+            if (!QFileInfo::exists(file))
+                continue;
+            QByteArray bytes;
+            if (!readIfPresent(file, &bytes)) {
+                m_ok = false;
+                continue;
+            }
+            bool found = false;
+            const QByteArray rest = withoutMarkedBlock(bytes, &found);
+            if (!found)
+                continue;
+            const bool done = rest.trimmed().isEmpty()
+                                  ? QFile::remove(file)
+                                  : writeAtomically(file, rest).status == WriteResult::Status::Written;
+            if (!done)
+                m_ok = false;
+        }
+    }
+
+    void putSourcesBack(const QString &sources, const QString &schema, const QString &reason)
+    {
+        if (sources.isEmpty())
+            return;
+        if (!m_env.run || !m_env.run(u"gsettings"_s, {u"set"_s, schema, u"sources"_s, sources}))
+            fail(reason);
+    }
+
+    void takeTriggerKeysOut()
+    {
+        if (m_record.triggerKeys.isEmpty())
+            return;
+        const QString path = fcitx5ConfigPath(m_env);
+        if (!QFileInfo::exists(path))
+            return;
+        QByteArray config;
+        // Taken as empty, a file that could not be read would be written over.
+        if (!readIfPresent(path, &config)) {
+            fail(u"Fcitx5's switch keys could not be put back"_s);
+            return;
+        }
+        QStringList keys = triggerKeysIn(config);
+        if (keys.removeIf([this](const QString &key) { return m_record.triggerKeys.contains(key); }) == 0)
+            return;
+        if (!writeFcitx5Config(m_env, withTriggerKeys(config, keys))) {
+            fail(u"Fcitx5's switch keys could not be put back"_s);
+            return;
+        }
+        m_env.reloadFcitx5();
+    }
+
+    const Environment &m_env;
+    ChangeRecord m_record;
+    bool m_ok = true;
+    QString m_reason;
+};
+
+} // namespace
+
+bool removeIntegration(const Environment &env, QString *error)
+{
+    return Removal(env).run(error);
+}
+
+} // namespace Fcitx5Integration

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "fcitx5/setup/changerecord.h"
+#include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/environment.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The steps of the Fcitx5 set-up that change the user's account. Each enters a change in the record, on disk, before
+// it makes it, and changes nothing whose old state it could not read or record; so the removal can undo all of it.
+//
+// A step relies on the Status it is given and does not detect. It carries on past a failed sub-step and reports the
+// last failure through the error text (assigned only on failure; a failed record write wins over any other text).
+namespace Fcitx5Integration {
+
+/// Makes Fcitx5 the session's input method: setUpGnome on GNOME, setUpX11 on the other desktops of an X11 session.
+bool selectFcitx5(const Environment &env, const Status &status, QString *error = nullptr);
+bool setUpGnome(const Environment &env, const Status &status, QString *error = nullptr);
+bool setUpX11(const Environment &env, const Status &status, QString *error = nullptr);
+/// Copies the shipped addon into the home, and makes Fcitx5 look for addons there.
+bool installAddon(const Environment &env, const Status &status, QString *error = nullptr);
+
+/// Whether anything of the set-up is in the account: the record, an addon file or a marked block.
+bool hasTraces(const Environment &env);
+
+/// The desktop's own keyboard layouts as keyboard input-method names, duplicates removed. On GNOME and Cinnamon the
+/// layouts from before the hand-over, when the desktop keeps fewer now.
+QStringList desktopLayouts(const Environment &env);
+
+/// Creates what is missing of the folder, each with 0755, unless the nearest existing folder is not trusted.
+bool makeFolders(const QString &folder, ChangeRecord &record, const QString &recordPath);
+/// Writes the file whole, with 0644.
+bool writeRecordedFile(const QString &path, const QByteArray &bytes, ChangeRecord &record, const QString &recordPath);
+/// Lets im-config select Fcitx5, once the content of ~/.xinputrc from before the first set-up is recorded.
+bool runImConfig(const Environment &env, ChangeRecord &record, QString *error = nullptr);
+
+} // namespace Fcitx5Integration

@@ -1,0 +1,369 @@
+// What the set-up window says, row by row, for what detection saw.
+
+#include "ui/setup/waylandsetupdialog.h"
+
+#include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/packageinstall.h"
+#include "ui/kit/boxlayout.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using Fcitx5Integration::Desktop;
+using Fcitx5Integration::Status;
+using Fcitx5Integration::Step;
+
+namespace {
+
+constexpr int smallestButtonWidth = 120;
+constexpr auto keyboardPrefix = "keyboard-"_L1;
+const auto bulletBreak = u"\n\u2022 "_s;
+
+QPushButton *makeButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setMinimumWidth(smallestButtonWidth);
+    return button;
+}
+
+QString bulleted(const QString &introduction, const QStringList &lines)
+{
+    return lines.isEmpty() ? introduction : introduction + bulletBreak + lines.join(bulletBreak);
+}
+
+/// The group, then the keyboard layouts of the other groups that it lacks.
+QStringList mergedGroup(const QStringList &group, const QStringList &all)
+{
+    QStringList merged = group;
+    for (const QString &name : all) {
+        if (name.startsWith(keyboardPrefix) && !merged.contains(name))
+            merged.append(name);
+    }
+    return merged;
+}
+
+/// What GNOME lacks before Fcitx5 works there, as the user would see it.
+QStringList gnomeMissingParts(const Status &status)
+{
+    QStringList missing;
+    if (status.imConfigPresent && !status.imConfigSelectsFcitx5)
+        missing.append(WaylandSetupDialog::tr("im-config names Fcitx5 as the input method"));
+    if (status.ibusUnitPresent && !status.ibusUnitMasked)
+        missing.append(WaylandSetupDialog::tr("GNOME's own IBus no longer starts"));
+    if (!status.fcitx5Autostart)
+        missing.append(WaylandSetupDialog::tr("Fcitx5 starts when you log in"));
+    if (!status.layoutsHandedOver) {
+        missing.append(WaylandSetupDialog::tr(
+            "your keyboard layouts move to Fcitx5, so only its indicator is left in the top bar"));
+    }
+    return missing;
+}
+
+QStringList x11MissingParts(const Status &status)
+{
+    QStringList missing;
+    if (!status.imConfigSelectsFcitx5)
+        missing.append(WaylandSetupDialog::tr("im-config names Fcitx5 as the input method"));
+    if (!status.layoutsHandedOver) {
+        missing.append(WaylandSetupDialog::tr(
+            "Cinnamon's keyboard layouts move to Fcitx5, so only Fcitx5's indicator is left in the panel"));
+    }
+    return missing;
+}
+
+QString layoutNames(const QStringList &inputMethods)
+{
+    QStringList names;
+    for (const QString &name : inputMethods)
+        names.append(name.mid(keyboardPrefix.size()));
+    return names.join(", "_L1);
+}
+
+} // namespace
+
+QPushButton *WaylandSetupDialog::makeRowButton(const QString &text)
+{
+    return makeButton(text, m_rows);
+}
+
+void WaylandSetupDialog::rebuildRows(const Status &status)
+{
+    clearRows();
+    const Step step = status.step();
+    const int layoutCount = Fcitx5Integration::keyboardLayoutCount(m_allSnapshot);
+    const bool x11 = m_environment.x11Session;
+    const bool ready = step == Step::Ready && layoutCount > 1;
+
+    if (x11)
+        m_heading->setText(ready ? tr("Tolvane switches layouts through Fcitx5") : tr("Set up Fcitx5 for Tolvane"));
+    else
+        m_heading->setText(ready ? tr("Tolvane is ready on Wayland") : tr("Set up Tolvane for Wayland"));
+    m_removeButton->setVisible(m_hasTraces);
+
+    if (step == Step::NotApplicable) {
+        m_intro->setText(
+            x11 ? tr("Through Fcitx5, the input method framework, Tolvane can read and switch the keyboard layout "
+                     "where your desktop takes a switch back. Setting that up from here needs im-config, which this "
+                     "system does not have. Warnings and conversion work without it.")
+                : tr("On Wayland, Tolvane hears the keyboard through Fcitx5, with a small Tolvane addon loaded into "
+                     "it. Setting that up from here is available on KDE Plasma and GNOME; it is not available on "
+                     "this desktop yet."));
+        return;
+    }
+    m_intro->setText(
+        x11 ? tr("With Fcitx5, the input method framework, and a small Tolvane addon loaded into it, Tolvane reads "
+                 "the layout you type in from Fcitx5 and switches it there. That holds even on desktops that take a "
+                 "switch back, such as Cinnamon. Warnings and conversion work without it. Nothing here needs an "
+                 "administrator password except installing Fcitx5 itself.")
+            : tr("On Wayland, Tolvane hears the keyboard through Fcitx5, the input method framework, with a small "
+                 "Tolvane addon loaded into it. Nothing here needs an administrator password except installing "
+                 "Fcitx5 itself."));
+
+    addInstallRow(status);
+    addChooseRow(status);
+    addAddonRow(status);
+    addLogInRow(status);
+    addConnectRow(status);
+    addLayoutsRow(status);
+    addSwitchKeysRow(status);
+}
+
+void WaylandSetupDialog::addInstallRow(const Status &status)
+{
+    const QString title = tr("Install Fcitx5");
+    if (status.fcitx5Installed) {
+        addStepRow(true, title, tr("From your distribution's own packages."), nullptr);
+        return;
+    }
+    const Fcitx5Integration::PackageCommand package = Fcitx5Integration::packageInstall(m_environment);
+    if (package.manualCommand.isEmpty()) {
+        addStepRow(false, title, tr("Install the fcitx5 package from your distribution, then press Check again."),
+                   nullptr);
+    } else if (m_installing) {
+        QPushButton *button = makeRowButton(tr("Installing…"));
+        button->setEnabled(false);
+        addStepRow(false, title,
+                   tr("Installing. Your system is downloading Fcitx5 from your distribution and installing it. This "
+                      "can take a minute."),
+                   button);
+    } else if (package.available && !m_installFailed) {
+        QPushButton *button = makeRowButton(tr("Install"));
+        connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::installFcitx5);
+        addStepRow(false, title,
+                   tr("Tolvane can install it for you. Your system asks for your password, then downloads Fcitx5 "
+                      "from your distribution's repositories, only to install it and only after you press Install."),
+                   button);
+    } else if (m_installFailed) {
+        addStepRow(false, title,
+                   tr("It was not installed. Install it from a terminal, then press Check again, or try again here:"),
+                   makeCommandBox(package.manualCommand, package.available));
+    } else {
+        addStepRow(false, title, tr("Install it from a terminal, then press Check again:"),
+                   makeCommandBox(package.manualCommand, false));
+    }
+}
+
+QWidget *WaylandSetupDialog::makeCommandBox(const QString &command, bool offerRetry)
+{
+    auto *box = new QWidget(m_rows);
+    auto *layout = makeLayout<QHBoxLayout>(box, {}, -1);
+    auto *field = new QLineEdit(command, box);
+    field->setReadOnly(true);
+    layout->addWidget(field, 1);
+    QPushButton *copy = makeButton(tr("Copy"), box);
+    connect(copy, &QPushButton::clicked, this,
+            [command] { QGuiApplication::clipboard()->setText(command, QClipboard::Clipboard); });
+    layout->addWidget(copy);
+    if (offerRetry) {
+        QPushButton *retry = makeButton(tr("Try again"), box);
+        connect(retry, &QPushButton::clicked, this, &WaylandSetupDialog::installFcitx5);
+        layout->addWidget(retry);
+    }
+    return box;
+}
+
+void WaylandSetupDialog::addChooseRow(const Status &status)
+{
+    const QString title = tr("Make Fcitx5 the input method");
+    const auto setUpButton = [this, &status] {
+        QPushButton *button = makeRowButton(tr("Set up"));
+        button->setEnabled(status.fcitx5Installed);
+        connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::selectFcitx5);
+        return button;
+    };
+    const QString note = m_chooseNote;
+
+    if (status.desktop == Desktop::Gnome) {
+        if (status.fcitx5Chosen) {
+            addStepRow(true, title,
+                       !note.isEmpty() ? note
+                                       : tr("Fcitx5 is in IBus's place: im-config names it, GNOME's own IBus does "
+                                            "not start, and Fcitx5 starts when you log in."),
+                       nullptr);
+            return;
+        }
+        addStepRow(false, title,
+                   bulleted(tr("GNOME talks to input methods only through IBus, so Fcitx5 takes IBus's place. "
+                               "Tolvane changes this, in your account only:"),
+                            gnomeMissingParts(status)),
+                   setUpButton());
+        return;
+    }
+
+    if (m_environment.x11Session) {
+        if (status.fcitx5Chosen) {
+            QString text = note;
+            if (text.isEmpty()) {
+                text = status.desktop == Desktop::Cinnamon
+                           ? tr("im-config starts Fcitx5 when you log in, and your keyboard layouts are Fcitx5's.")
+                           : tr("im-config starts Fcitx5 when you log in.");
+            }
+            addStepRow(true, title, text, nullptr);
+            return;
+        }
+        addStepRow(false, title, bulleted(tr("Tolvane changes this, in your account only:"), x11MissingParts(status)),
+                   setUpButton());
+        return;
+    }
+
+    if (status.fcitx5Chosen) {
+        addStepRow(true, title, tr("Fcitx 5 is the Virtual Keyboard in System Settings."), nullptr);
+        return;
+    }
+    QPushButton *open = makeRowButton(tr("Open settings"));
+    connect(open, &QPushButton::clicked, this, &WaylandSetupDialog::openInputMethodSettings);
+    addStepRow(false, title, tr("In System Settings, under Keyboard > Virtual Keyboard, choose Fcitx 5 and apply."),
+               open);
+}
+
+void WaylandSetupDialog::addAddonRow(const Status &status)
+{
+    const QString title = tr("Install the Tolvane addon");
+    const bool offerable = status.addonShipped || !status.fcitx5Installed;
+    const auto installButton = [this, &status](const QString &text) {
+        QPushButton *button = makeRowButton(text);
+        button->setEnabled(status.fcitx5Installed && status.addonShipped);
+        connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::installAddon);
+        return button;
+    };
+
+    if (!offerable) {
+        addStepRow(status.addonInstalled && status.addonCurrent, title,
+                   tr("This copy of Tolvane has no addon for the Fcitx5 installed here (libFcitx5Core.so.%1).")
+                       .arg(status.fcitx5CoreVersion),
+                   nullptr);
+    } else if (status.addonInstalled && status.addonCurrent) {
+        addStepRow(true, title,
+                   !m_addonNote.isEmpty() ? m_addonNote
+                                          : tr("In your home folder, where Fcitx5 is told to look for it."),
+                   nullptr);
+    } else if (status.addonInstalled) {
+        addStepRow(false, title, tr("An older version is installed."), installButton(tr("Update")));
+    } else {
+        addStepRow(false, title,
+                   tr("Tolvane copies its addon into your home folder and tells Fcitx5 where to find it. Nothing "
+                      "outside your home folder changes."),
+                   installButton(tr("Install")));
+    }
+}
+
+void WaylandSetupDialog::addLogInRow(const Status &status)
+{
+    const QString title = tr("Log out and back in");
+    const bool loaded = status.fcitx5Pid != 0 && status.fcitx5SeesAddonDir && status.addonLoaded;
+    if (loaded && status.desktop == Desktop::Gnome && status.ibusPid != 0) {
+        addStepRow(false, title,
+                   tr("GNOME's own IBus is still running. Log out and back in once the steps above are done."),
+                   nullptr);
+    } else if (loaded) {
+        addStepRow(true, title, tr("Fcitx5 loaded it when this session started."), nullptr);
+    } else {
+        addStepRow(false, title,
+                   tr("Log out and back in once the steps above are done. Fcitx5 reads where its addons are only when "
+                      "the session starts."),
+                   nullptr);
+    }
+}
+
+void WaylandSetupDialog::addConnectRow(const Status &status)
+{
+    QString text = tr("Fcitx5 connects a few seconds after it has loaded the addon.");
+    if (status.bridgeConnected) {
+        text = m_environment.x11Session ? tr("Tolvane reads the keys and the layouts from Fcitx5.")
+                                        : tr("Tolvane hears the keyboard through Fcitx5.");
+    }
+    addStepRow(status.bridgeConnected, tr("Connect Tolvane to Fcitx5"), text, nullptr);
+}
+
+void WaylandSetupDialog::addLayoutsRow(const Status &status)
+{
+    const QString title = tr("Give Fcitx5 your keyboard layouts");
+    const int layoutCount = Fcitx5Integration::keyboardLayoutCount(m_allSnapshot);
+    const bool done = status.bridgeConnected && layoutCount > 1;
+    const auto openSettings = [this, &status] {
+        QPushButton *button = makeRowButton(tr("Open settings"));
+        connect(button, &QPushButton::clicked, this,
+                [desktop = status.desktop] { Fcitx5Integration::openLayoutSettings(desktop); });
+        return button;
+    };
+
+    if (!status.bridgeConnected) {
+        addStepRow(done, title, tr("Checked once Tolvane is connected."), nullptr);
+    } else if (m_groupSnapshot.isEmpty()) {
+        addStepRow(done, title, tr("Fcitx5 reports its layouts once a text field has the keyboard. Click into one."),
+                   nullptr);
+    } else if (layoutCount <= 1 && Fcitx5Integration::keyboardLayoutCount(m_desktopLayouts) < 2) {
+        addStepRow(done, title,
+                   status.desktop == Desktop::Kde
+                       ? tr("Fcitx5 follows KDE's keyboard layouts. Add your second layout in System Settings, under "
+                            "Keyboard > Layouts.")
+                       : tr("Fcitx5 has one keyboard layout. Add your second one in Fcitx5's settings, under Input "
+                            "Method."),
+                   openSettings());
+    } else if (layoutCount <= 1) {
+        QPushButton *button = makeRowButton(tr("Use these"));
+        connect(button, &QPushButton::clicked, this,
+                [this, layouts = m_desktopLayouts] { giveLayoutsToFcitx5(layouts, false); });
+        addStepRow(done, title,
+                   tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
+                   button);
+    } else if (Fcitx5Integration::keyboardLayoutCount(m_groupSnapshot) >= 2) {
+        addStepRow(done, title, tr("Fcitx5 has %n keyboard layouts to switch between.", nullptr, layoutCount), nullptr);
+    } else {
+        QPushButton *button = makeRowButton(tr("One group"));
+        connect(button, &QPushButton::clicked, this,
+                [this, merged = mergedGroup(m_groupSnapshot, m_allSnapshot)] { giveLayoutsToFcitx5(merged, true); });
+        addStepRow(done, title,
+                   tr("Fcitx5 has %n keyboard layouts, each in a group of its own. Tolvane works with them as they "
+                      "are, or can put them in one group.",
+                      nullptr, layoutCount),
+                   button);
+    }
+}
+
+void WaylandSetupDialog::addSwitchKeysRow(const Status &status)
+{
+    if (!status.bridgeConnected || Fcitx5Integration::keyboardLayoutCount(m_allSnapshot) <= 1
+        || m_switchKeys.keys.isEmpty())
+        return;
+    const QString title = tr("Use your desktop's switch keys (optional)");
+    const QString label = m_switchKeys.label;
+    if (m_hasSwitchKeys) {
+        addStepRow(
+            true, title,
+            tr("Fcitx5 switches layouts with %1 as well as its own keys. Remove… takes it out again.").arg(label),
+            nullptr);
+        return;
+    }
+    QPushButton *button = makeRowButton(tr("Use %1").arg(label));
+    connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::addSwitchKeys);
+    addStepRow(false, title,
+               tr("Your desktop switched layouts with %1. Fcitx5 has keys of its own (Ctrl+Space unless you changed "
+                  "them); Tolvane can add %1 to them.")
+                   .arg(label),
+               button);
+}

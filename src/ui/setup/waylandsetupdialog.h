@@ -1,0 +1,103 @@
+#pragma once
+
+#include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/environment.h"
+#include "fcitx5/setup/switchkeys.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+class Fcitx5Bridge;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+/// The window that takes the user through making Fcitx5 and the program's addon work: one numbered row per step,
+/// marked done, next or not yet, with the action that the step needs.
+///
+/// It looks at the system again every few seconds, when the bridge connects or disconnects, when Fcitx5 reports
+/// another group and after each of its actions, and rebuilds its rows only when what it saw has changed. It stores
+/// no setting: declining the set-up is the owner's business. GUI thread only.
+class WaylandSetupDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// Runs the first look before it returns. The bridge may be null, or go away; the addon then counts as
+    /// not connected.
+    WaylandSetupDialog(Fcitx5Bridge *bridge, const Fcitx5Integration::Environment &environment, QWidget *parent);
+    /// In the live environment.
+    WaylandSetupDialog(Fcitx5Bridge *bridge, QWidget *parent);
+    ~WaylandSetupDialog() override;
+
+    /// Looks at the system again, and rebuilds the rows if anything differs.
+    void refresh();
+    /// For a dialog that opened by itself: "Not now" stops that.
+    void showNotNow();
+
+Q_SIGNALS:
+    /// The user chose "Not now"; the dialog closes right after.
+    void notNow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The shell.
+    void buildWindow();
+    void addButtonRow(QVBoxLayout *layout);
+    void addStepRow(bool done, const QString &title, const QString &text, QWidget *action);
+    void fitToWorstCase();
+    void clearRows();
+
+    // The rows, one function for each.
+    void rebuildRows(const Fcitx5Integration::Status &status);
+    void addInstallRow(const Fcitx5Integration::Status &status);
+    QWidget *makeCommandBox(const QString &command, bool offerRetry);
+    void addChooseRow(const Fcitx5Integration::Status &status);
+    void addAddonRow(const Fcitx5Integration::Status &status);
+    void addLogInRow(const Fcitx5Integration::Status &status);
+    void addConnectRow(const Fcitx5Integration::Status &status);
+    void addLayoutsRow(const Fcitx5Integration::Status &status);
+    void addSwitchKeysRow(const Fcitx5Integration::Status &status);
+    QPushButton *makeRowButton(const QString &text);
+
+    // The actions.
+    void installFcitx5();
+    void installAddon();
+    void selectFcitx5();
+    void addSwitchKeys();
+    void giveLayoutsToFcitx5(const QStringList &inputMethods, bool merge);
+    void removeIntegration();
+    void openInputMethodSettings();
+    void rebuildNow();
+
+    QPushButton *m_notNowButton = nullptr;
+    QPointer<Fcitx5Bridge> m_bridge;
+    Fcitx5Integration::Environment m_environment;
+    Fcitx5Integration::Status m_snapshot;
+    QLabel *m_heading = nullptr;
+    QLabel *m_intro = nullptr;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    QString m_addonNote;
+    bool m_installing = false;
+    bool m_installFailed = false;
+    QString m_chooseNote;
+    QStringList m_groupSnapshot;
+    QStringList m_allSnapshot;
+    Fcitx5Integration::SwitchKeys m_switchKeys;
+    bool m_hasSwitchKeys = false;
+    QStringList m_desktopLayouts;
+    bool m_hasTraces = false;
+    QPushButton *m_removeButton = nullptr;
+    bool m_rowsBuilt = false;
+    bool m_nextStepTaken = false;
+    int m_rowCount = 0;
+    QScrollArea *m_scrollArea = nullptr;
+    bool m_shownOnce = false;
+};

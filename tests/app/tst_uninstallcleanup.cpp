@@ -1,0 +1,144 @@
+#include "fakesystem.h"
+#include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/setupsteps.h"
+#include "testing/childprocess.h"
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/runningprogram.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestUninstallCleanup : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TemporaryHome> m_home;
+    std::optional<FakeSystem> m_system;
+
+    QString home(const QString &relativePath) const { return m_home->filePath(relativePath); }
+    QString data(const QString &name) const { return RunningProgram::dataFile(name); }
+
+    /// The addon in place, as the set-up dialog leaves it, and the program starting at login.
+    void setUpAsAUserWould()
+    {
+        writeFile(home(u".xprofile"_s), "export EDITOR=vi\n");
+        writeFile(home(u".config/autostart/zemto-tolvane.desktop"_s), "[Desktop Entry]\nExec=tolvane --autostart\n");
+        writeFile(data(u"config.json"_s), "{}");
+        const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, true);
+        QString error;
+        QVERIFY2(Fcitx5Integration::installAddon(env, Fcitx5Integration::detect(env, false), &error),
+                 qPrintable(error));
+    }
+
+    static ChildProcess runCleanup(const QStringList &options = {})
+    {
+        return ChildProcess(RunningProgram::path(), QStringList{u"--uninstall-cleanup"_s} + options);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home.emplace();
+        m_system.emplace();
+    }
+    void cleanup()
+    {
+        m_system.reset();
+        m_home.reset();
+    }
+
+    void removesTheIntegrationAndTheAutostartEntry()
+    {
+        setUpAsAUserWould();
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.errorOutput().contains("Uninstall cleanup: the Fcitx5 integration is removed."_L1));
+        QCOMPARE(readFile(home(u".xprofile"_s)), "export EDITOR=vi\n");
+        QVERIFY(!QFile::exists(home(u".xsessionrc"_s)));
+        QVERIFY(!QFile::exists(home(u".local/lib"_s)));
+        QVERIFY(!QFile::exists(home(u".config/autostart/zemto-tolvane.desktop"_s)));
+        QCOMPARE(entriesOf(data({})), (QStringList{u"config.json"_s}));
+        QVERIFY(m_system->calls().contains(u"systemctl --user daemon-reload"_s));
+    }
+
+    void removesTheProgramsDataButNotTheUsers()
+    {
+        setUpAsAUserWould();
+        for (const auto name : {"learned_words.json", "crash.dmp", "tolvane.log", "tolvane.1.log", "config.json.2.bak",
+                                "learned_words.json.bak", "x.corrupt.bak", "licenses/.bundled-version"})
+            writeFile(data(QString::fromLatin1(name)), "the program's");
+        writeFile(data(u"mine.txt"_s), "the user's");
+        writeFile(data(u"Config.json.bak"_s), "the user's");
+        writeFile(home(u".local/share/zemto/notes.txt"_s), "the user's");
+
+        QCOMPARE(runCleanup({u"--remove-user-data"_s}).exitCode(), 0);
+        QCOMPARE(entriesOf(data({})), (QStringList{u"Config.json.bak"_s, u"mine.txt"_s}));
+        QCOMPARE(readFile(home(u".local/share/zemto/notes.txt"_s)), "the user's");
+        QCOMPARE(readFile(home(u".xprofile"_s)), "export EDITOR=vi\n");
+
+        QFile::remove(data(u"mine.txt"_s));
+        QFile::remove(data(u"Config.json.bak"_s));
+        QCOMPARE(runCleanup({u"--remove-user-data"_s}).exitCode(), 0);
+        QVERIFY(!QFile::exists(data({})));
+    }
+
+    void leavesWhatIsOutsideTheHomeAndFails()
+    {
+        setUpAsAUserWould();
+        const QTemporaryDir outside;
+        const QString file = outside.filePath(u"file"_s);
+        const QString folder = outside.filePath(u"empty"_s);
+        writeFile(file, "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here\n# <<< zemto Tolvane\n");
+        QDir().mkpath(folder);
+        const QJsonObject record = {
+            {u"files"_s, QJsonArray{file, home(u"../"_s) + QDir(outside.path()).dirName() + "/file"_L1}},
+            {u"dirs"_s, QJsonArray{folder}},
+            {u"blocks"_s, QJsonArray{file}},
+            {u"previous"_s, QJsonObject{{file, u"b3V0c2lkZQo="_s}}},
+        };
+        writeFile(data(u"fcitx5-integration.json"_s), QJsonDocument(record).toJson());
+        const Snapshot before = snapshotOf(outside.path());
+
+        ChildProcess program = runCleanup({u"--remove-user-data"_s});
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.errorOutput().contains(
+            "could not be fully removed: \"the record of installed files names a path outside your home folder"_L1));
+        QCOMPARE(snapshotOf(outside.path()), before);
+        QVERIFY(!QFile::exists(home(u".local/lib/zemto-tolvane"_s)));
+        QCOMPARE(readFile(home(u".xprofile"_s)), "export EDITOR=vi\n");
+        QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
+    }
+
+    void refusesWhileAnotherCopyRuns()
+    {
+        setUpAsAUserWould();
+        QLockFile lock(data(u"tolvane.lock"_s));
+        QVERIFY(lock.tryLock());
+        const Snapshot before = snapshotOf(m_home->path());
+        ChildProcess program = runCleanup({u"--remove-user-data"_s});
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.errorOutput().contains("Uninstall cleanup refused: another copy is still running."_L1));
+        QCOMPARE(snapshotOf(m_home->path()), before);
+    }
+
+    void failsWhenItCannotTakeTheLock()
+    {
+        setUpAsAUserWould();
+        const Unprivileged user(*m_home);
+        setFileMode(data({}), 0555);
+        const Snapshot before = snapshotOf(m_home->path());
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(program.errorOutput().contains("Uninstall cleanup could not take its lock; QLockFile error 2"_L1),
+                 qPrintable(program.errorOutput()));
+        QCOMPARE(snapshotOf(m_home->path()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUninstallCleanup)
+#include "tst_uninstallcleanup.moc"

@@ -1,0 +1,205 @@
+#include "fakesystem.h"
+#include "fcitx5/setup/changerecord.h"
+#include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/packageinstall.h"
+#include "fcitx5/setup/switchkeys.h"
+#include "testing/environment.h"
+#include "testing/files.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Fcitx5Integration;
+
+namespace {
+
+const QByteArray block = "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here (note)\nexport A=1\n"
+                         "# <<< zemto Tolvane\n";
+
+} // namespace
+
+class TestDesktopFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cutsTheMarkedBlock_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("without");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("only the block") << block << QByteArray() << true;
+        QTest::newRow("after a line") << "a\n" + block + "b\n" << QByteArray("a\nb\n") << true;
+        QTest::newRow("end marker first") << QByteArray("# <<< zemto Tolvane\n# >>> zemto Tolvane: Fcitx5 loads "
+                                                        "its bridge addon from here\n")
+                                          << QByteArray("# <<< zemto Tolvane\n# >>> zemto Tolvane: Fcitx5 loads "
+                                                        "its bridge addon from here\n")
+                                          << false;
+        QTest::newRow("begin marker without end")
+            << "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here\nmine\n" + block
+            << QByteArray("# >>> zemto Tolvane: Fcitx5 loads its bridge addon "
+                          "from here\nmine\n")
+            << true;
+        QTest::newRow("only the first block") << block + block << block << true;
+    }
+
+    void cutsTheMarkedBlock()
+    {
+        QFETCH(QByteArray, bytes);
+        bool found = false;
+        QTEST(withoutMarkedBlock(bytes, &found), "without");
+        QTEST(found, "found");
+        QCOMPARE(markedBlock(bytes).isEmpty(), !found);
+        if (found)
+            QCOMPARE(markedBlock(bytes), QString::fromUtf8(block.chopped(int(blockEndMarker.size()) + 1)));
+    }
+
+    void readsIniValues()
+    {
+        const TemporaryHome home;
+        const QString path = home.filePath(u"kwinrc"_s);
+        writeFile(path, "InputMethod=outside\n[Other]\nInputMethod=other\n[ Wayland ]\nInputMethod=spaced\n"
+                        "[Wayland]\n=nothing\n#InputMethod=commented\nInputMethod[$e]= /usr/share/fcitx5.desktop \n"
+                        "InputMethod=second\nLayoutList=us, de\n");
+        QCOMPARE(iniValue(path, u"Wayland"_s, u"InputMethod"_s), u"/usr/share/fcitx5.desktop"_s);
+        QCOMPARE(iniValue(path, u"Wayland"_s, u"LayoutList"_s), u"us, de"_s);
+        QCOMPARE(iniValue(path, u"Wayland"_s, u"Missing"_s), QString());
+    }
+
+    void namesKeyboardLayouts()
+    {
+        QCOMPARE(inputMethodsFromSources(u"[('xkb', 'us'), ('ibus', 'anthy'), ('xkb','de+neo+extra')]"_s),
+                 (QStringList{u"keyboard-us"_s, u"keyboard-de-neo"_s}));
+        QCOMPARE(keyboardLayoutCount({u"keyboard-us"_s, u"pinyin"_s, u"keyboard-ru"_s}), 2);
+    }
+
+    void tellsWhatIsInTheHome()
+    {
+        Environment env;
+        env.home = u"/home/u"_s;
+        env.configHome = u"/home/u/.config"_s;
+        env.dataHome = u"/data/u/"_s;
+        for (const auto path : {"/home/u/.xprofile", "/data/u/x"})
+            QVERIFY2(env.isInHome(QString::fromLatin1(path)), path);
+        for (const auto path : {"/home/u", "/home/u/", "/home/u/../v", "home/u/x", "/home/user/x", "/home/u//x", ""})
+            QVERIFY2(!env.isInHome(QString::fromLatin1(path)), path);
+    }
+
+    void trustsOnlyFoldersThatNobodyElseCanChange()
+    {
+        const TemporaryHome home;
+        QVERIFY(!isTrustedPath(home.filePath(u"missing"_s)));
+        QDir().mkpath(home.filePath(u"open/inner"_s));
+        setFileMode(home.filePath(u"open"_s), 0777);
+        QVERIFY(!isTrustedPath(home.filePath(u"open/inner"_s)));
+        QDir().mkpath(home.filePath(u"own"_s));
+        QVERIFY(isTrustedPath(home.filePath(u"own"_s)));
+        QFile::link(home.filePath(u"open/inner"_s), home.filePath(u"own/link"_s));
+        QVERIFY(!isTrustedPath(home.filePath(u"own/link"_s)));
+    }
+
+    void findsTheUsersOwnProcess()
+    {
+        const FakeSystem system;
+        const QString proc = system.path(u"proc"_s);
+        QDir().mkpath(proc + "/self"_L1);
+        QFile::link(u"/usr/bin/fcitx5"_s, proc + "/self/exe"_L1);
+        QDir().mkpath(proc + "/42"_L1);
+        QFile::link(u"/usr/bin/fcitx5 (deleted)"_s, proc + "/42/exe"_L1);
+        Environment env = system.environment(u"KDE"_s, false);
+        QCOMPARE(processId(env, u"fcitx5"_s), 42);
+        QCOMPARE(processId(env, u"ibus-daemon"_s), 0);
+        ++env.uid;
+        QCOMPARE(processId(env, u"fcitx5"_s), 0);
+    }
+
+    void mapsSwitchOptionsToFcitx5Keys()
+    {
+        QCOMPARE(switchKeysFor({u"caps:escape"_s, u" GRP:CTRL_SHIFT_TOGGLE "_s}).label, u"Ctrl+Shift"_s);
+        QCOMPARE(switchKeysFor({u"grp:ctrl_alt_toggle"_s, u"grp:alt_shift_toggle"_s}).keys,
+                 (QStringList{u"Control+Alt_L"_s, u"Alt+Control_L"_s, u"Control+ISO_Next_Group"_s,
+                              u"Alt+ISO_Next_Group"_s}));
+        QCOMPARE(switchKeysFor({u"caps:escape"_s}), SwitchKeys());
+    }
+
+    void readsAndReplacesTriggerKeys()
+    {
+        const QStringList defaults = {u"Control+space"_s, u"Zenkaku_Hankaku"_s, u"Hangul"_s};
+        QCOMPARE(triggerKeysIn({}), defaults);
+        QCOMPARE(triggerKeysIn("[Hotkey/TriggerKeys]\n"), QStringList());
+        QCOMPARE(triggerKeysIn("[Hotkey/TriggerKeys]\n0=\n#1=Alt+a\n=Alt+b\n2= Alt+c\n3=Alt+d\n[Next]\n4=Alt+e\n"),
+                 (QStringList{u" Alt+c"_s, u"Alt+d"_s}));
+
+        QCOMPARE(
+            withTriggerKeys("[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Hangul\n# note\n\n\n[B]\ny=2\n", {u"Alt+space"_s}),
+            "[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Alt+space\n\n[B]\ny=2\n");
+        QCOMPARE(withTriggerKeys("[A]\nx=1", {u"Hangul"_s}), "[A]\nx=1\n\n[Hotkey/TriggerKeys]\n0=Hangul\n");
+        QCOMPARE(withTriggerKeys({}, {u"Hangul"_s}), "[Hotkey/TriggerKeys]\n0=Hangul\n");
+    }
+
+    void addsSwitchKeysOnce()
+    {
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Environment env = system.environment(u"KDE"_s, false);
+        const SwitchKeys altSpace = switchKeysFor({u"grp:alt_space_toggle"_s});
+        QVERIFY(!hasSwitchKeys(env, altSpace));
+        QVERIFY(addSwitchKeys(env, altSpace));
+        QCOMPARE(readFile(fcitx5ConfigPath(env)),
+                 "[Hotkey/TriggerKeys]\n0=Control+space\n1=Zenkaku_Hankaku\n2=Hangul\n3=Alt+space\n");
+        QCOMPARE(readChangeRecord(env.recordPath).triggerKeys, QStringList{u"Alt+space"_s});
+        QCOMPARE(system.calls(), QStringList{u"fcitx5-remote -r"_s});
+
+        QVERIFY(hasSwitchKeys(env, altSpace));
+        QVERIFY(addSwitchKeys(env, altSpace));
+        QCOMPARE(system.calls().size(), 1);
+        QString error;
+        QVERIFY(!addSwitchKeys(env, {}, &error));
+        QCOMPARE(error, u"the desktop has no switch keys to add"_s);
+    }
+
+    void writesTheRecordItsOwnWay()
+    {
+        const TemporaryHome home;
+        const QString path = home.filePath(u"record.json"_s);
+        QCOMPARE(readChangeRecord(path), ChangeRecord());
+        QVERIFY(writeChangeRecord(path, {.files = {u"/a"_s}, .dirs = {}}));
+        QCOMPARE(readFile(path), "{\n    \"dirs\": [\n    ],\n    \"files\": [\n        \"/a\"\n    ]\n}\n");
+        writeFile(path, R"({"files": ["/a", 7], "gnomeSources": 3, "blocks": "x", "extra": 1})");
+        QCOMPARE(readChangeRecord(path), (ChangeRecord{.files = {u"/a"_s, QString()}}));
+    }
+
+    void findsTheInstallCommand_data()
+    {
+        QTest::addColumn<QByteArray>("osRelease");
+        QTest::addColumn<QString>("manualCommand");
+        QTest::newRow("like debian") << QByteArray("ID=mint\nID_LIKE=\"ubuntu debian\"\n")
+                                     << u"sudo apt install fcitx5 fcitx5-config-qt"_s;
+        QTest::newRow("suse by likeness") << QByteArray("ID=opensuse-tumbleweed\nID_LIKE=\"suse\"\n")
+                                          << u"sudo zypper install fcitx5 fcitx5-configtool"_s;
+        QTest::newRow("capitals") << QByteArray("ID=Fedora\n") << QString();
+        QTest::newRow("indented") << QByteArray(" ID=arch\n") << QString();
+        QTest::newRow("none") << QByteArray() << QString();
+    }
+
+    void findsTheInstallCommand()
+    {
+        QFETCH(QByteArray, osRelease);
+        QFETCH(QString, manualCommand);
+        const FakeSystem system;
+        writeFile(system.path(u"etc/os-release"_s), osRelease);
+        writeFile(system.path(u"usr/bin/zypper"_s), "");
+        const PackageCommand command = packageInstall(system.environment(u"KDE"_s, false));
+        QCOMPARE(command.manualCommand, manualCommand);
+        QCOMPARE(command.command.isEmpty(), manualCommand.isEmpty());
+        QVERIFY(!command.available);
+        if (manualCommand.contains("zypper"_L1)) {
+            QCOMPARE(command.command.first(), u"/usr/bin/zypper"_s);
+            writeFile(system.path(u"usr/bin/pkexec"_s), "");
+            QVERIFY(packageInstall(system.environment(u"KDE"_s, false)).available);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopFiles)
+#include "tst_desktopfiles.moc"

@@ -1,0 +1,177 @@
+#include "fakesystem.h"
+#include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/removal.h"
+#include "fcitx5/setup/setupsteps.h"
+#include "fcitx5/setup/switchkeys.h"
+#include "testing/childprocess.h"
+#include "testing/environment.h"
+#include "testing/files.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Fcitx5Integration;
+
+namespace {
+
+enum class Round { Once, Twice, FailingHalfWay };
+
+constexpr auto fcitx5Config = R"([Hotkey]
+# Enumerate when press trigger key repeatedly
+EnumerateWithTriggerKeys=True
+
+[Hotkey/TriggerKeys]
+0=Control+space
+1=Zenkaku_Hankaku
+2=Hangul
+
+[Hotkey/AltTriggerKeys]
+0=Shift_L
+
+[Behavior]
+ShareInputState=No
+)";
+
+void setGsetting(const QString &schema, const QString &key, const QString &value)
+{
+    runProgram(u"gsettings"_s, {u"set"_s, schema, key, value});
+}
+
+/// What a user of that desktop has in the home before the set-up, made the way the desktop and the tools make it.
+void giveUserFiles(const TemporaryHome &home, Desktop desktop)
+{
+    writeFile(home.filePath(u".xprofile"_s), "# mine\nexport EDITOR=vi\n");
+    writeFile(home.filePath(u".config/autostart/notes.desktop"_s), "[Desktop Entry]\nExec=notes\n");
+    writeFile(home.filePath(u".config/fcitx5/config"_s), fcitx5Config);
+    writeFile(home.filePath(u".local/share/fcitx5/themes/mine/theme.conf"_s), "[Metadata]\n");
+    writeFile(home.filePath(u".local/share/zemto/Tolvane/config.json"_s), "{}\n");
+    if (desktop != Desktop::Other)
+        runProgram(u"im-config"_s, {u"-n"_s, u"ibus"_s});
+
+    const auto twoLayouts = u"[('xkb', 'us'), ('xkb', 'ru')]"_s;
+    const auto switchOption = u"['grp:alt_shift_toggle']"_s;
+    switch (desktop) {
+    case Desktop::Gnome:
+        setGsetting(gnomeInputSourcesSchema, u"sources"_s, twoLayouts);
+        setGsetting(gnomeInputSourcesSchema, u"xkb-options"_s, switchOption);
+        break;
+    case Desktop::Cinnamon:
+        setGsetting(cinnamonInputSourcesSchema, u"sources"_s, twoLayouts);
+        setGsetting(cinnamonInputSourcesSchema, u"xkb-options"_s, switchOption);
+        break;
+    case Desktop::Kde:
+        writeFile(home.filePath(u".config/kxkbrc"_s),
+                  "[Layout]\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n");
+        break;
+    case Desktop::Other:
+        break;
+    }
+}
+
+/// What the set-up dialog does, row by row, with a fresh detection before each.
+void setUp(const Environment &env, bool expectFailure)
+{
+    Status status = detect(env, false);
+    QString error;
+    if (status.step() == Step::ChooseFcitx5) {
+        const bool chosen = selectFcitx5(env, status, &error);
+        QCOMPARE(chosen, env.x11Session || status.desktop == Desktop::Gnome);
+        if (!chosen)
+            QCOMPARE(error, u"Fcitx5 is chosen in the desktop's own settings here"_s);
+        status = detect(env, false);
+    }
+    QCOMPARE(installAddon(env, status, &error), !expectFailure);
+    if (expectFailure) {
+        QCOMPARE(error, u"a file could not be written"_s);
+        return;
+    }
+    if (const SwitchKeys keys = switchKeysFor(desktopSwitchOptions(env)); !keys.keys.isEmpty())
+        QVERIFY(addSwitchKeys(env, keys, &error));
+}
+
+} // namespace
+
+class TestSetupRound : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setUpAndRemovalLeaveTheHomeAsItWas_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("x11Session");
+        QTest::addColumn<Round>("round");
+        const std::tuple<const char *, const char *, bool> sessions[] = {
+            {"GNOME on X11", "ubuntu:GNOME", true}, {"GNOME on Wayland", "GNOME", false}, {"KDE on X11", "KDE", true},
+            {"KDE on Wayland", "KDE", false},       {"Cinnamon", "X-Cinnamon", true},     {"plain X11", "XFCE", true},
+        };
+        const std::pair<const char *, Round> rounds[] = {
+            {"once", Round::Once}, {"twice", Round::Twice}, {"failing half-way", Round::FailingHalfWay}};
+        for (const auto &[name, desktop, x11] : sessions) {
+            for (const auto &[roundName, round] : rounds)
+                QTest::addRow("%s, %s", name, roundName) << QString::fromLatin1(desktop) << x11 << round;
+        }
+    }
+
+    void setUpAndRemovalLeaveTheHomeAsItWas()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(bool, x11Session);
+        QFETCH(Round, round);
+        const TemporaryHome home;
+        FakeSystem system;
+        const Desktop family = classifyDesktop(desktop);
+        if (family == Desktop::Gnome)
+            system.addIbusUnit();
+        // im-config run by root would choose for the whole system.
+        const Unprivileged user(home);
+        giveUserFiles(home, family);
+        if (round == Round::FailingHalfWay)
+            setFileMode(home.filePath(u".local/share/fcitx5"_s), 0555);
+        const Snapshot before = snapshotOf(home.path());
+        const Environment env = system.environment(desktop, x11Session);
+
+        setUp(env, round == Round::FailingHalfWay);
+        if (round == Round::Twice)
+            setUp(env, false);
+        if (round != Round::FailingHalfWay) {
+            const Status status = detect(env, false);
+            QVERIFY(status.addonInstalled && status.addonCurrent);
+            QCOMPARE(status.step(), status.fcitx5Chosen ? Step::LogInAgain : Step::ChooseFcitx5);
+            QCOMPARE(status.fcitx5Chosen, x11Session || family == Desktop::Gnome);
+            QCOMPARE(desktopLayouts(env).size(), family == Desktop::Other ? 0 : 2);
+        }
+        QVERIFY(hasTraces(env));
+        QVERIFY(snapshotOf(home.path()) != before);
+
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        const Snapshot after = snapshotOf(home.path());
+        QVERIFY2(after == before, qPrintable(differences(before, after)));
+        QVERIFY(!hasTraces(env));
+    }
+
+    void tellsTheSessionWhereTheAddonIs()
+    {
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"KDE"_s, false);
+        QString error;
+        QVERIFY2(installAddon(env, detect(env, false), &error), qPrintable(error));
+        const QString line =
+            u"FCITX_ADDON_DIRS=%1/.local/lib/zemto-tolvane/fcitx5:%2"_s.arg(home.path(), system.fcitx5AddonDir());
+        QCOMPARE(system.calls(), QStringList{u"systemctl --user set-environment "_s + line});
+        QCOMPARE(readFile(InstallPaths(env).environmentFile),
+                 "# Written by zemto Tolvane, so that Fcitx5 loads its bridge addon from\n"
+                 "# the directory below. Deleting this file and logging out undoes that.\n"
+                     + line.toUtf8() + '\n');
+
+        QVERIFY(removeIntegration(env));
+        QCOMPARE(system.calls().last(), u"systemctl --user unset-environment FCITX_ADDON_DIRS"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetupRound)
+#include "tst_setupround.moc"

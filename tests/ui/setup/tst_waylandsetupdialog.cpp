@@ -1,0 +1,476 @@
+#include "setupwindow.h"
+
+#include "fcitx5/bridge/addonclient.h"
+#include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/fakesystem.h"
+#include "fcitx5/setup/setupsteps.h"
+#include "testing/files.h"
+#include "testing/testdesktop.h"
+#include "ui/kit/uibusy.h"
+#include "ui/setup/waylandsetupdialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Fcitx5Integration;
+
+namespace {
+
+enum class System { UnknownDistribution, NoPkexec, Pkexec, Installed, NoAddonBuild, GnomeHalfWay, KdeWayland, Sway };
+
+constexpr auto aptCommand = "sudo apt install fcitx5 fcitx5-config-qt";
+
+QString summary(const StepRow &row)
+{
+    return QStringList{row.mark, row.title, row.text, row.actions.join(u' ')}.join(u'|');
+}
+
+QStringList summaries(const QDialog &dialog, int count)
+{
+    QStringList lines;
+    for (const StepRow &row : rowsOf(dialog).mid(0, count))
+        lines.append(summary(row));
+    return lines;
+}
+
+} // namespace
+
+/// The set-up window on a system of the test's making, with pkexec and systemctl standing in.
+class TestWaylandSetupDialog : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TemporaryHome> m_home;
+    std::optional<FakeSystem> m_system;
+
+    Environment environment(const QString &desktop = u"XFCE"_s, bool x11Session = true) const
+    {
+        return m_system->environment(desktop, x11Session);
+    }
+
+    void removeFcitx5() const { QVERIFY(QFile::remove(m_system->path(u"usr/bin/fcitx5"_s))); }
+
+    /// A Debian system whose pkexec logs what it was asked, prints the lines given, and ends with the exit code
+    /// given, once the file "release" exists (at once without \a waitForRelease). With 0 it "installs" Fcitx5.
+    void givePkexec(int exitCode, const QStringList &output, bool waitForRelease = false) const
+    {
+        QByteArray script = "cd '" + QFile::encodeName(m_system->root()) + "'\necho \"pkexec $*\" >>calls.log\n";
+        if (waitForRelease)
+            script += "while [ ! -e release ]; do sleep 0.02; done\n";
+        for (const QString &line : output)
+            script += "echo '" + line.toUtf8() + "'\n";
+        if (exitCode == 0)
+            script += "echo fcitx5 >usr/bin/fcitx5\n";
+        script += "exit " + QByteArray::number(exitCode) + '\n';
+        writeFile(m_system->path(u"etc/os-release"_s), "ID=debian\n");
+        writeFile(m_system->path(u"usr/bin/apt-get"_s), "apt-get");
+        writeScript(m_system->path(u"usr/bin/pkexec"_s), script);
+    }
+
+    void chooseFcitx5() const { writeFile(m_home->filePath(u".xinputrc"_s), "run_im fcitx5\n"); }
+
+    /// Chosen, the addon installed, and a Fcitx5 in the fake /proc that runs it as the next login would.
+    void setUpUpToTheConnection(const Environment &env) const
+    {
+        chooseFcitx5();
+        QVERIFY(installAddon(env, detect(env, false)));
+        const InstallPaths paths(env);
+        const QString process = env.procRoot + "/4242"_L1;
+        QDir().mkpath(process);
+        QVERIFY(QFile::link(u"/usr/bin/fcitx5"_s, process + "/exe"_L1));
+        writeFile(process + "/environ"_L1,
+                  "HOME=/home/a"_ba + '\0' + "FCITX_ADDON_DIRS=" + paths.addonDir.toUtf8() + ":/usr/lib");
+        writeFile(process + "/maps"_L1, "7f00-7f01 r-xp 0 08:01 12 " + paths.addonLibrary.toUtf8() + '\n');
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home.emplace();
+        m_system.emplace();
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(UiBusy::isBusy(), false);
+        // Its input filter stays a moment longer, and would take the next test's clicks.
+        waitUntil("the busy state is over", [] { return QApplication::overrideCursor() == nullptr; });
+        m_system.reset();
+        m_home.reset();
+    }
+
+    void rowsFollowTheSystem_data()
+    {
+        QTest::addColumn<System>("system");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("rows");
+        const QString chooseX11 = u"Not done yet|2. Make Fcitx5 the input method|Tolvane changes this, in your account "
+                                  "only:\n• im-config names Fcitx5 as the input method|Set up (off)"_s;
+        const QString addonPending = u"Not done yet|3. Install the Tolvane addon|Tolvane copies its addon into your "
+                                     "home folder and tells Fcitx5 where to find it. Nothing outside your home folder "
+                                     "changes.|Install (off)"_s;
+        const QString setUp = u"Set up Fcitx5 for Tolvane"_s;
+
+        QTest::newRow("Fcitx5 missing, distribution unknown")
+            << System::UnknownDistribution << setUp
+            << QStringList{u"Next step|1. Install Fcitx5|Install the fcitx5 package from your distribution, then press "
+                           "Check again.|"_s,
+                           chooseX11, addonPending};
+        QTest::newRow("Fcitx5 missing, no pkexec")
+            << System::NoPkexec << setUp
+            << QStringList{u"Next step|1. Install Fcitx5|Install it from a terminal, then press Check again:|[%1] "
+                           "Copy"_s.arg(aptCommand)};
+        QTest::newRow("Fcitx5 missing, pkexec at hand")
+            << System::Pkexec << setUp
+            << QStringList{u"Next step|1. Install Fcitx5|Tolvane can install it for you. Your system asks for your "
+                           "password, then downloads Fcitx5 from your distribution's repositories, only to install "
+                           "it and only after you press Install.|Install"_s};
+        QTest::newRow("Fcitx5 installed")
+            << System::Installed << setUp
+            << QStringList{u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
+                           u"Next step|2. Make Fcitx5 the input method|Tolvane changes this, in your account only:\n"
+                           "• im-config names Fcitx5 as the input method|Set up"_s,
+                           addonPending};
+        QTest::newRow("no addon build for this Fcitx5")
+            << System::NoAddonBuild << setUp
+            << QStringList{u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
+                           u"Done|2. Make Fcitx5 the input method|im-config starts Fcitx5 when you log in.|"_s,
+                           u"Next step|3. Install the Tolvane addon|This copy of Tolvane has no addon for the Fcitx5 "
+                           "installed here (libFcitx5Core.so.8).|"_s};
+        QTest::newRow("GNOME, half-way")
+            << System::GnomeHalfWay << setUp
+            << QStringList{u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
+                           u"Next step|2. Make Fcitx5 the input method|GNOME talks to input methods only through "
+                           "IBus, so Fcitx5 takes IBus's place. Tolvane changes this, in your account only:\n• "
+                           "im-config names Fcitx5 as the input method\n• Fcitx5 starts when you log in\n• your "
+                           "keyboard layouts move to Fcitx5, so only its indicator is left in the top bar|Set up"_s};
+        QTest::newRow("KDE on Wayland")
+            << System::KdeWayland << u"Set up Tolvane for Wayland"_s
+            << QStringList{u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
+                           u"Next step|2. Make Fcitx5 the input method|In System Settings, under Keyboard > Virtual "
+                           "Keyboard, choose Fcitx 5 and apply.|Open settings"_s};
+        QTest::newRow("a Wayland desktop that it cannot set up")
+            << System::Sway << u"Set up Tolvane for Wayland"_s << QStringList();
+    }
+
+    void rowsFollowTheSystem()
+    {
+        QFETCH(System, system);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, rows);
+        QString desktop = u"XFCE"_s;
+        bool x11 = true;
+        switch (system) {
+        case System::UnknownDistribution:
+            removeFcitx5();
+            break;
+        case System::NoPkexec:
+            givePkexec(0, {});
+            QFile::remove(m_system->path(u"usr/bin/pkexec"_s));
+            removeFcitx5();
+            break;
+        case System::Pkexec:
+            givePkexec(0, {});
+            removeFcitx5();
+            break;
+        case System::Installed:
+            break;
+        case System::NoAddonBuild: {
+            chooseFcitx5();
+            const QString libraries = m_system->path(libraryFolders().first().mid(1));
+            QVERIFY(QFile::rename(libraries + "/libFcitx5Core.so.7"_L1, libraries + "/libFcitx5Core.so.8"_L1));
+            break;
+        }
+        case System::GnomeHalfWay:
+            desktop = u"GNOME"_s;
+            m_system->addIbusUnit();
+            QDir().mkpath(m_home->filePath(u".config/systemd/user"_s));
+            QVERIFY(QFile::link(u"/dev/null"_s, ibusUnitMaskPath(environment(desktop))));
+            runProgram(u"gsettings"_s,
+                       {u"set"_s, gnomeInputSourcesSchema, u"sources"_s, u"[('xkb', 'us'), ('xkb', 'ru')]"_s});
+            break;
+        case System::KdeWayland:
+            desktop = u"KDE"_s;
+            x11 = false;
+            break;
+        case System::Sway:
+            desktop = u"sway"_s;
+            x11 = false;
+            break;
+        }
+
+        const WaylandSetupDialog dialog(nullptr, environment(desktop, x11), nullptr);
+        QCOMPARE(headingOf(dialog), heading);
+        QCOMPARE(summaries(dialog, int(rows.size())), rows);
+        if (rows.isEmpty()) {
+            QVERIFY(rowsOf(dialog).isEmpty());
+            return;
+        }
+        // One next step, the first row that is not done, and every row numbered from 1.
+        const QList<StepRow> all = rowsOf(dialog);
+        QCOMPARE(all.size(), 6);
+        int next = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            QVERIFY2(all[i].title.startsWith(u"%1. "_s.arg(i + 1)), qPrintable(all[i].title));
+            if (all[i].mark == "Next step"_L1) {
+                QCOMPARE(next, -1);
+                next = i;
+            } else if (next == -1) {
+                QCOMPARE(all[i].mark, u"Done"_s);
+            } else {
+                for (const QString &action : all[i].actions)
+                    QVERIFY2(action.endsWith(" (off)"_L1), qPrintable(action));
+            }
+        }
+        QVERIFY(next >= 0);
+    }
+
+    void bulletedLinesShowAsTyped()
+    {
+        m_system->addIbusUnit();
+        const WaylandSetupDialog dialog(nullptr, environment(u"GNOME"_s), nullptr);
+        const StepRow row = rowTitled(dialog, u"Make Fcitx5 the input method"_s);
+        QVERIFY(row.text.contains(u"\n• GNOME's own IBus no longer starts\n"_s));
+        const auto *label = dialog.findChild<QWidget *>(u"waylandSetupRows"_s)->findChildren<QLabel *>().at(5);
+        QCOMPARE(label->textFormat(), Qt::RichText);
+        QVERIFY(label->text().contains(
+            u"<div style=\"margin-left:12px; text-indent:-12px;\">• GNOME's own IBus no longer starts</div>"_s));
+    }
+
+    void installsFcitx5ThroughPkexec_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("output");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("firstRow");
+        const QString failed = u"Next step|1. Install Fcitx5|It was not installed. Install it from a terminal, then "
+                               "press Check again, or try again here:|[%1] Copy Try again"_s.arg(aptCommand);
+        const QStringList sixLines{u"one"_s, u"two"_s, u"three"_s, u"four"_s, u"five"_s, u"E: six"_s};
+
+        QTest::newRow("installed") << 0 << QStringList{u"Setting up fcitx5"_s} << QStringList()
+                                   << u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s;
+        QTest::newRow("password prompt dismissed") << 126 << QStringList() << QStringList() << failed;
+        QTest::newRow("package manager failed")
+            << 100 << sixLines << QStringList{u"Fcitx5 was not installed|three\nfour\nfive\nE: six|"_s} << failed;
+        QTest::newRow("failed without a word")
+            << 1 << QStringList() << QStringList{u"Fcitx5 was not installed|The package manager reported an error.|"_s}
+            << failed;
+    }
+
+    void installsFcitx5ThroughPkexec()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, output);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, firstRow);
+        givePkexec(exitCode, output, true);
+        removeFcitx5();
+        WaylandSetupDialog dialog(nullptr, environment(), nullptr);
+        dialog.show();
+        const BoxAnswerer answerer;
+
+        QTest::ignoreMessage(QtInfoMsg, "Fcitx5 setup: installing Fcitx5 through pkexec and \"/bin/sh\"");
+        buttonOf(dialog, u"Install"_s)->click();
+        QVERIFY(UiBusy::isBusy());
+        QCOMPARE(summaries(dialog, 1),
+                 QStringList{u"Next step|1. Install Fcitx5|Installing. Your system is downloading Fcitx5 from your "
+                             "distribution and installing it. This can take a minute.|Installing… (off)"_s});
+
+        QTest::ignoreMessage(QtInfoMsg,
+                             qPrintable(u"Fcitx5 setup: Fcitx5 install finished, exit code %1 %2"_s.arg(exitCode).arg(
+                                 exitCode == 0 ? "(installed)"_L1 : "(not installed)"_L1)));
+        writeFile(m_system->path(u"release"_s), {});
+        VERIFY_EVENTUALLY(!UiBusy::isBusy());
+        COMPARE_EVENTUALLY(summaries(dialog, 1), QStringList{firstRow});
+        QCOMPARE(answerer.seen(), boxes);
+        QCOMPARE(m_system->calls().filter(u"pkexec"_s),
+                 QStringList{u"pkexec /bin/sh -c export DEBIAN_FRONTEND=noninteractive; apt-get update && apt-get "
+                             "install -y fcitx5 fcitx5-config-qt"_s});
+
+        if (exitCode == 126) {
+            // Copy gives the command for a terminal.
+            buttonOf(dialog, u"Copy"_s)->click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(aptCommand));
+        }
+    }
+
+    void anInstallOutlivesTheWindow()
+    {
+        givePkexec(100, {u"E: broken"_s}, true);
+        removeFcitx5();
+        const BoxAnswerer answerer;
+        auto *dialog = new WaylandSetupDialog(nullptr, environment(), nullptr);
+        dialog->show();
+        buttonOf(*dialog, u"Install"_s)->click();
+        QVERIFY(UiBusy::isBusy());
+        delete dialog;
+
+        writeFile(m_system->path(u"release"_s), {});
+        VERIFY_EVENTUALLY(!UiBusy::isBusy());
+        QCOMPARE(answerer.seen(), QStringList());
+    }
+
+    void aRowGoesOnlyAfterTheClickOnItsButton()
+    {
+        chooseFcitx5();
+        WaylandSetupDialog dialog(nullptr, environment(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPointer<QPushButton> install = buttonOf(dialog, u"Install"_s);
+        QVERIFY(install);
+
+        // A real click: the button's own code runs on after the handler has rebuilt the rows.
+        QTest::mouseClick(install, Qt::LeftButton);
+        QVERIFY(install);
+        QVERIFY(!install->isVisible());
+        QCOMPARE(rowTitled(dialog, u"Install the Tolvane addon"_s).text,
+                 u"Installed. It is loaded at your next login."_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!install);
+        QCOMPARE(rowTitled(dialog, u"Log out and back in"_s).mark, u"Next step"_s);
+        VERIFY_EVENTUALLY(!UiBusy::isBusy());
+    }
+
+    void rebuildsOnlyWhenSomethingChanged()
+    {
+        WaylandSetupDialog dialog(nullptr, environment(), nullptr);
+        const auto firstTitle = [&dialog] {
+            return QPointer(dialog.findChild<QWidget *>(u"waylandSetupRows"_s)->findChildren<QLabel *>().at(1));
+        };
+        const QPointer<QLabel> before = firstTitle();
+        dialog.refresh();
+        dialog.refresh();
+        QCOMPARE(firstTitle(), before);
+
+        chooseFcitx5();
+        dialog.refresh();
+        QVERIFY(firstTitle() != before);
+        QCOMPARE(rowTitled(dialog, u"Make Fcitx5 the input method"_s).mark, u"Done"_s);
+    }
+
+    void theFirstShowRebuildsAndTheSizeStays()
+    {
+        WaylandSetupDialog dialog(nullptr, environment(), nullptr);
+        const QPointer<QLabel> before =
+            dialog.findChild<QWidget *>(u"waylandSetupRows"_s)->findChildren<QLabel *>().at(1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!before);
+        const QSize size = dialog.size();
+        QVERIFY(size.width() >= 640);
+        QCOMPARE(dialog.minimumSize(), size);
+        QCOMPARE(dialog.maximumSize(), size);
+
+        chooseFcitx5();
+        dialog.refresh();
+        QCOMPARE(dialog.size(), size);
+        const QPointer<QLabel> shown =
+            dialog.findChild<QWidget *>(u"waylandSetupRows"_s)->findChildren<QLabel *>().at(1);
+        dialog.hide();
+        dialog.show();
+        QCOMPARE(dialog.findChild<QWidget *>(u"waylandSetupRows"_s)->findChildren<QLabel *>().at(1), shown);
+    }
+
+    void notNowIsOfferedOnlyWhenAsked()
+    {
+        WaylandSetupDialog dialog(nullptr, environment(), nullptr);
+        dialog.show();
+        QVERIFY(!buttonOf(dialog, u"Not now"_s));
+        dialog.showNotNow();
+        const QSignalSpy notNow(&dialog, &WaylandSetupDialog::notNow);
+        buttonOf(dialog, u"Not now"_s)->click();
+        QCOMPARE(notNow.size(), 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void followsTheBridge()
+    {
+        writeFile(m_home->filePath(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,de\nVariantList=,nodeadkeys\n");
+        Fcitx5Bridge bridge;
+        bridge.setPeerCheck([](qint64) { return true; });
+        QVERIFY(bridge.listen(Fcitx5Bridge::socketPath()));
+        const Environment env = environment(u"KDE"_s);
+        setUpUpToTheConnection(env);
+        WaylandSetupDialog dialog(&bridge, env, nullptr);
+        QCOMPARE(rowTitled(dialog, u"Log out and back in"_s).text, u"Fcitx5 loaded it when this session started."_s);
+        const QString title = u"Give Fcitx5 your keyboard layouts"_s;
+        QCOMPARE(rowTitled(dialog, title).text, u"Checked once Tolvane is connected."_s);
+
+        AddonClient addon(Fcitx5Bridge::socketPath());
+        addon.sayHello();
+        QCOMPARE(rowTitled(dialog, u"Connect Tolvane to Fcitx5"_s).mark, u"Done"_s);
+        QCOMPARE(rowTitled(dialog, title).text,
+                 u"Fcitx5 reports its layouts once a text field has the keyboard. Click into one."_s);
+
+        addon.send("FOCUS", {{"ctx", "1"}, {"program", "editor"}, {"frontend", "xim"}, {"caps", ""}});
+        addon.send("IM", {{"ctx", "1"},
+                          {"im", "keyboard-us"},
+                          {"group", "Default"},
+                          {"items", "keyboard-us"},
+                          {"all", "keyboard-us"}});
+        COMPARE_EVENTUALLY(rowTitled(dialog, title).text,
+                           u"Tolvane can give Fcitx5 your desktop's layouts: us, de-nodeadkeys."_s);
+        QTest::ignoreMessage(QtInfoMsg, "Fcitx5 setup: asked Fcitx5 for 2 keyboard layouts");
+        buttonOf(dialog, u"Use these"_s)->click();
+        tolvane_bridge::Message request = addon.next();
+        QCOMPARE(request.get("items"), "keyboard-us,keyboard-de-nodeadkeys");
+        QCOMPARE(request.get("merge"), "0");
+
+        // Each in a group of its own: "One group" adds those of the other groups that the current one lacks.
+        addon.send("IM", {{"ctx", "1"},
+                          {"im", "keyboard-us"},
+                          {"group", "Default"},
+                          {"items", "keyboard-us"},
+                          {"all", "keyboard-us,pinyin,keyboard-gr"}});
+        COMPARE_EVENTUALLY(rowTitled(dialog, title).actions, QStringList{u"One group"_s});
+        QCOMPARE(rowTitled(dialog, title).mark, u"Done"_s);
+        buttonOf(dialog, u"One group"_s)->click();
+        request = addon.next();
+        QCOMPARE(request.get("items"), "keyboard-us,keyboard-gr");
+        QCOMPARE(request.get("merge"), "1");
+
+        addon.close();
+        COMPARE_EVENTUALLY(rowTitled(dialog, title).text, u"Checked once Tolvane is connected."_s);
+    }
+
+    void removalAsksThenPutsBack_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("cancelled") << u"Cancel"_s;
+        QTest::newRow("confirmed") << u"Remove"_s;
+    }
+
+    void removalAsksThenPutsBack()
+    {
+        QFETCH(QString, answer);
+        chooseFcitx5();
+        const Environment env = environment();
+        QVERIFY(installAddon(env, detect(env, false)));
+        WaylandSetupDialog dialog(nullptr, env, nullptr);
+        dialog.show();
+        const BoxAnswerer answerer(answer);
+        buttonOf(dialog, u"Remove…"_s)->click();
+        const bool removed = answer == "Remove"_L1;
+        QCOMPARE(Fcitx5Integration::hasTraces(env), !removed);
+        QCOMPARE(answerer.seen().value(0),
+                 u"Remove the Fcitx5 integration?|Tolvane removes its addon and puts back everything it changed for "
+                 "Fcitx5 in your account. Tolvane keeps warning and converting; on a desktop that takes a layout "
+                 "switch back, switching it stops working.|It takes effect at your next login."_s);
+        if (!removed)
+            return;
+        COMPARE_EVENTUALLY(answerer.seen().value(1), u"Removed|Log out and back in to finish.|"_s);
+        QVERIFY(m_system->calls().contains(u"systemctl --user daemon-reload"_s));
+        QVERIFY(!buttonOf(dialog, u"Remove…"_s));
+        QCOMPARE(rowTitled(dialog, u"Install the Tolvane addon"_s).mark, u"Next step"_s);
+    }
+};
+
+DESKTOP_TEST_MAIN(TestWaylandSetupDialog, QApplication)
+#include "tst_waylandsetupdialog.moc"
