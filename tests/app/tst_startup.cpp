@@ -126,31 +126,20 @@ private Q_SLOTS:
         QCOMPARE(program.process().exitCode(), 255);
     }
 
-    void saysWhenTheSessionCannotBeHeard_data()
+    void saysWhenTheKeyboardCannotBeHeard()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("by hand") << QStringList() << "This session cannot be monitored";
-        QTest::newRow("at sign-in") << QStringList("--autostart") << "Tolvane cannot run in this session";
-    }
-
-    void saysWhenTheSessionCannotBeHeard()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, shown);
         const TestDesktop screen;
-        // The X server is not one of a Wayland desktop, so the two disagree.
+        // A Wayland session hears keys only through Fcitx5, and here the bridge has nowhere to listen.
         const ScopedEnvironment environment("XDG_SESSION_TYPE", "wayland");
+        writeFile(m_home->filePath("run/zemto-tolvane"), "in the way");
         RunningProgram::writeSettings();
 
-        RunningProgram program(arguments, Wait::No);
-        QVERIFY(program.shows(shown));
-        // At sign-in nobody may be there to click, so the card goes by itself.
-        if (arguments.isEmpty())
-            program.click("OK");
-        QCOMPARE(program.process().exitCode(), 255);
-        QVERIFY(program.log().endsWith("session ended =====\n"));
+        RunningProgram program({}, Wait::No);
+        QVERIFY(program.shows("Keyboard monitoring inactive"));
+        QVERIFY(program.log().contains("Fcitx5 bridge: the socket directory is not a directory of this user"));
         QVERIFY(!program.log().contains("listener started"));
+        QCOMPARE(program.terminate(), 0);
+        QVERIFY(program.log().endsWith("session ended =====\n"));
     }
 
     void firstStartAsksForConsentAndWelcomes()
