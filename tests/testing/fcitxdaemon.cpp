@@ -71,5 +71,6 @@ void FcitxDaemon::start()
     const ScopedEnvironment environment("FCITX_ADDON_DIRS",
                                         (m_options.addonDirectories + QStringList{systemAddonDirectory}).join(':'));
     m_process.emplace("fcitx5", QStringList{"--disable", unusedAddons});
-    waitUntil("Fcitx5 is on the bus", isOnTheBus);
+    if (!eventually(isOnTheBus))
+        qFatal("Fcitx5 did not come on the bus: %s", qPrintable(log()));
 }

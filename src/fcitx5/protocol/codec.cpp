@@ -127,11 +127,14 @@ std::string encode(const Message &message)
     for (const auto &[key, value] : message.fields) {
         if (!isKeyName(key) || !keys.insert(key).second || !isValidUtf8(value.data(), value.size()))
             return {};
+        // An escaped value is never shorter than the value: a huge text (a long document) is refused before it is
+        // copied.
+        if (frame.size() + key.size() + value.size() + 2 > kMaxFrameBytes)
+            return {};
         frame.push_back(lineBreak);
         frame += key;
         frame.push_back('=');
         appendEscaped(&frame, value);
-        // Stopping early keeps a huge text (a long document) from being copied in full only to be refused.
         if (frame.size() > kMaxFrameBytes)
             return {};
     }
