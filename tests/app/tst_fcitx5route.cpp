@@ -70,7 +70,8 @@ int focusReports(const RunningProgram &program, const QString &caps, const QStri
 void waitForFocusReport(const RunningProgram &program, int before, const QString &caps = "surrounding",
                         const QString &owner = "tst_fcitx5route")
 {
-    waitUntil("the addon reports the field", [&] { return focusReports(program, caps, owner) > before; });
+    if (!eventually([&] { return focusReports(program, caps, owner) > before; }))
+        qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
 }
 
 /// A field of this process that the addon has reported to the program.

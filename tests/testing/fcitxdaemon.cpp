@@ -14,7 +14,9 @@ namespace {
 constexpr auto busName = "org.fcitx.Fcitx5";
 /// Addons that a test has no use for, which would only slow the start or reach for the desktop.
 constexpr auto unusedAddons = "classicui,kimpanel,notificationitem,notifications,emoji,quickphrase,spell,unicode,"
-                              "imselector,cloudpinyin,wayland,waylandim,fcitx4frontend,ibusfrontend";
+                              "imselector,cloudpinyin,fcitx4frontend,ibusfrontend";
+/// Those of a Wayland session, which are of use only in one.
+constexpr auto waylandAddons = "wayland,waylandim";
 constexpr auto systemAddonDirectory = FCITX5_ADDON_DIRECTORY;
 
 QByteArray profileOf(const QStringList &inputMethods)
@@ -70,7 +72,10 @@ void FcitxDaemon::start()
 
     const ScopedEnvironment environment("FCITX_ADDON_DIRS",
                                         (m_options.addonDirectories + QStringList{systemAddonDirectory}).join(':'));
-    m_process.emplace("fcitx5", QStringList{"--disable", unusedAddons});
+    QString disabled = unusedAddons;
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        disabled += QString(",") + waylandAddons;
+    m_process.emplace("fcitx5", QStringList{"--disable", disabled});
     if (!eventually(isOnTheBus))
         qFatal("Fcitx5 did not come on the bus: %s", qPrintable(log()));
 }

@@ -1,0 +1,116 @@
+#include "testing/environment.h"
+#include "testing/fcitxdaemon.h"
+#include "testing/runningprogram.h"
+#include "testing/swaysession.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+
+#include <QGuiApplication>
+
+// The program, the real Fcitx5 daemon and the built addon in a Wayland session, with a text field of a native Wayland
+// program.
+
+namespace {
+
+constexpr auto replaceKeys = "Ctrl+Alt+Shift+R";
+
+PhysicalKeyboard &keyboard()
+{
+    return desktop().keyboard();
+}
+
+/// A GTK entry on Wayland, which reaches Fcitx5 through the compositor, and prints its text when it closes.
+class WaylandField
+{
+public:
+    WaylandField()
+        : m_environment("GDK_BACKEND", "wayland")
+        , m_process("zenity", {"--entry"})
+    {
+    }
+
+    QString finish()
+    {
+        keyboard().tap("Return");
+        return m_process.output().chopped(1);
+    }
+
+private:
+    ScopedEnvironment m_environment;
+    ChildProcess m_process;
+};
+
+bool isConnected(const RunningProgram &program)
+{
+    return program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard.");
+}
+
+/// Until the addon has reported the field, the field has its keys without Fcitx5.
+void waitForField(const RunningProgram &program, const QString &name)
+{
+    if (!eventually([&] { return program.log().contains(QString("of %1 caps [").arg(name)); }))
+        qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
+}
+
+/// Keys that have had their effect on the program, and so have been through Fcitx5.
+void typeAWrongWord(const RunningProgram &program)
+{
+    keyboard().type("ghbdtn ");
+    waitUntil("the program hears the word", [&] { return program.log().contains("Mismatch:"); });
+}
+
+} // namespace
+
+class TestWaylandRoute : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        desktop().setLayouts({"us"});
+        RunningProgram::writeSettings({{"auto_switch_layout", true}});
+    }
+
+    void wrongLayoutWordSwitchesThroughFcitx5()
+    {
+        const SwaySession session;
+        const FcitxDaemon daemon;
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        QVERIFY(program.log().contains("Supported platforms: QList(\"Fcitx5\")"));
+
+        // Through the compositor the field has no program name.
+        WaylandField field;
+        waitForField(program, "?");
+        keyboard().type("ghbdtn ");
+        QVERIFY(program.shows("Layout switched automatically"));
+        QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
+        keyboard().type("ghbdtn");
+        QCOMPARE(field.finish(), "ghbdtn привет");
+    }
+
+    /// The field tells Fcitx5 of no selection; the addon finds it in the primary selection, at the cursor.
+    void aSelectionIsReplacedInPlace()
+    {
+        RunningProgram::writeSettings({});
+        const SwaySession session;
+        const FcitxDaemon daemon;
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        WaylandField field;
+        waitForField(program, "?");
+        typeAWrongWord(program);
+        keyboard().tap("Ctrl+A");
+        keyboard().tap(replaceKeys);
+        QVERIFY(program.shows("Converted and replaced"));
+        QVERIFY(program.log().contains("Fcitx5 bridge: selection source: primary"));
+        QCOMPARE(field.finish(), "привет ");
+    }
+};
+
+DESKTOP_TEST_MAIN(TestWaylandRoute, QGuiApplication)
+
+#include "tst_waylandroute.moc"
