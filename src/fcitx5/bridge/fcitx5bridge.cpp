@@ -228,8 +228,14 @@ void Fcitx5Bridge::acceptConnections()
             reportRefusal();
             continue;
         }
-        if (m_client)
+        if (m_client) {
             dropClient("replaced by a new connection");
+            // A receiver of the drop may have stopped listening, and a bridge that does not listen has no client.
+            if (m_listenFd < 0) {
+                ::close(fd);
+                return;
+            }
+        }
         m_client = new Fcitx5BridgeClient(fd, this);
         m_clientFd = fd;
         m_input->reset();
