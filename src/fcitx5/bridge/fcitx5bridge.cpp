@@ -106,6 +106,8 @@ Fcitx5Bridge::Fcitx5Bridge(QObject *parent)
     , m_peerCheck(isFcitx5Process)
 {
     m_watchdog->setInterval(watchdogInterval);
+    // A coarse timer may fire late, and a socket that is gone must be back within the interval.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
     connect(m_watchdog, &QTimer::timeout, this, &Fcitx5Bridge::checkSocketFile);
 }
 
