@@ -106,6 +106,8 @@ Fcitx5Bridge::Fcitx5Bridge(QObject *parent)
     , m_peerCheck(isFcitx5Process)
 {
     m_watchdog->setInterval(watchdogInterval);
+    // A coarse timer may fire late, and a socket that is gone must be back within the interval.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
     connect(m_watchdog, &QTimer::timeout, this, &Fcitx5Bridge::checkSocketFile);
 }
 
@@ -228,8 +230,14 @@ void Fcitx5Bridge::acceptConnections()
             reportRefusal();
             continue;
         }
-        if (m_client)
+        if (m_client) {
             dropClient("replaced by a new connection");
+            // A receiver of the drop may have stopped listening, and a bridge that does not listen has no client.
+            if (m_listenFd < 0) {
+                ::close(fd);
+                return;
+            }
+        }
         m_client = new Fcitx5BridgeClient(fd, this);
         m_clientFd = fd;
         m_input->reset();

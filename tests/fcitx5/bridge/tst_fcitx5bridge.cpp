@@ -373,6 +373,21 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(changes.size(), 3);
     }
 
+    void aReceiverMayStopListeningWhenReplaced()
+    {
+        listening();
+        const std::unique_ptr<AddonClient> first = connected();
+        connect(m_bridge.get(), &Fcitx5Bridge::connectionChanged, this, [this](bool connected) {
+            if (!connected)
+                m_bridge->stopListening();
+        });
+        QTest::ignoreMessage(QtInfoMsg, "Fcitx5 bridge: disconnected - replaced by a new connection");
+        AddonClient second(Fcitx5Bridge::socketPath());
+        QVERIFY(first->waitForClose());
+        QVERIFY(second.waitForClose());
+        QVERIFY(!m_bridge->isListening() && !m_bridge->isConnected());
+    }
+
     void tellsEveryConnectionTheState()
     {
         listening();
