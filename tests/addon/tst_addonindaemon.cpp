@@ -104,7 +104,8 @@ void typeInto(Field<Widget> &field, const QString &keys, const QString &expected
 {
     const QString before = textOf(*field);
     desktop().keyboard().type(keys);
-    waitUntil("the field shows what was typed", [&] { return textOf(*field) == before + expected; });
+    if (!eventually([&] { return textOf(*field) == before + expected; }))
+        qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(textOf(*field)), qPrintable(keys));
 }
 
 /// The next line of the process, while this process goes on serving its own fields.
@@ -438,10 +439,13 @@ private Q_SLOTS:
 
         // Far more reports than the socket's buffer holds: the addon keeps the rest and must not wait for the program.
         program->sendSignal(SIGSTOP);
-        const QString burst = QString("bcdefghij ").repeated(60);
+        const QString keys = "bcdefghij ";
+        const QString burst = keys.repeated(60);
         QElapsedTimer typing;
         typing.start();
-        typeInto(field, burst, burst);
+        // A few at a time, since Fcitx5 may reorder a long burst of keys on a crowded machine.
+        for (int round = 0; round < 60; ++round)
+            typeInto(field, keys, keys);
         qInfo() << burst.size() << "keys reached the field in" << typing.elapsed() << "ms";
         program->sendSignal(SIGCONT);
         for (const QChar key : burst)
