@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMimeData>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -74,11 +76,29 @@ void waitForFocusReport(const RunningProgram &program, int before, const QString
         qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
 }
 
+bool reportedWithin(const RunningProgram &program, int before, std::chrono::milliseconds time)
+{
+    const QDeadlineTimer deadline(time);
+    while (!deadline.hasExpired()) {
+        if (focusReports(program, "surrounding") > before)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 /// A field of this process that the addon has reported to the program.
 std::unique_ptr<Field> reportedField(const RunningProgram &program, const QString &text = {})
 {
     const int before = focusReports(program, "surrounding");
     auto field = std::make_unique<Field>(text);
+    // On a crowded machine the window manager's activation and this process's own can cross, and Qt's input-method
+    // module then ends the field's focus in Fcitx5 just after it began, without beginning it again: seen once in a
+    // full parallel run, as "focus on" followed at once by "focus left". A user would click into the field again.
+    if (!reportedWithin(program, before, std::chrono::seconds(5))) {
+        field->clearFocus();
+        field->setFocus();
+    }
     waitForFocusReport(program, before);
     return field;
 }
