@@ -12,9 +12,9 @@ bool sendPaste();
 /// Grows with every change of the clipboard that the event loop has seen since the first call.
 quint64 changeCount();
 
-/// Has the event loop take in the clipboard changes that the X server reported before now, handling no key, timer
-/// or socket meanwhile. Until then Qt may still describe the clipboard as it was, and the notice of a change made
-/// before a copy was sent would pass for the copy's result.
+/// Has the event loop take in the clipboard and selection changes that the X server reported before now, handling no
+/// key, timer or socket meanwhile. Until then Qt may still describe the clipboard or the primary selection as they
+/// were, and the notice of a change made before a copy was sent would pass for the copy's result.
 void catchUp();
 
 /// 0 for none.

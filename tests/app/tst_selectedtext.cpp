@@ -293,17 +293,31 @@ private Q_SLOTS:
         QCOMPARE(clipboardText(), "ghbdtn");
     }
 
+    void sendsNoCtrlCToATerminal_data()
+    {
+        QTest::addColumn<bool>("selectedWhileBusy");
+        QTest::newRow("selected earlier") << false;
+        // The notice of that selection then waits beside the hotkey.
+        QTest::newRow("selected just before, while the program was busy") << true;
+    }
+
     void sendsNoCtrlCToATerminal()
     {
+        QFETCH(bool, selectedWhileBusy);
         const QString received = RunningProgram::dataFile("received");
+        QFile::remove(received);
         RunningProgram program;
         const ChildProcess terminal("xterm", {"-e", "sh", "-c", "stty raw; cat >\"$0\"", received});
         desktop().waitForWindowOf(terminal.id());
         VERIFY_EVENTUALLY(QFile::exists(received));
+        if (selectedWhileBusy)
+            program.process().sendSignal(SIGSTOP);
         clipboard().setText("ghbdtn", QClipboard::Selection);
         QGuiApplication::sync();
 
         keyboard().tap(replaceKeys);
+        if (selectedWhileBusy)
+            program.process().sendSignal(SIGCONT);
         QVERIFY(program.shows("Converted: paste it yourself"));
         QCOMPARE(clipboardText(), "привет");
         keyboard().type("x");

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/selectionreader.h"
 
+#include "clipboard/clipboardactions.h"
 #include "fcitx5/bridge/fcitx5selection.h"
 #include "input/layoutdetector.h"
 #include "support/applicationnames.h"
@@ -41,6 +42,7 @@ void SelectionReader::captureSelectedText(const QString &hotkey, const Callback 
         capturePrimaryThroughBridge(hotkey, onText);
         return;
     }
+    ClipboardActions::catchUp();
     const QString text = ClipboardContent::text(QGuiApplication::clipboard(), QClipboard::Selection);
     qInfo() << "Terminal: selection read from the primary selection;" << text.size() << "chars";
     onText({text, Selection::Route::Primary});
