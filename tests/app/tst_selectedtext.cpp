@@ -50,6 +50,14 @@ void copy(const QString &text)
     copy(content);
 }
 
+/// With the layout of index \a layout active, presses the keys that give \a keys on the layout meant, and selects all.
+void typeOnTheOtherLayoutAndSelect(int layout, const QString &keys, const QString &meantLayout)
+{
+    desktop().lockLayout(layout);
+    keyboard().type(keys, meantLayout);
+    keyboard().tap("Ctrl+A");
+}
+
 class QtField : public QPlainTextEdit
 {
 public:
@@ -117,9 +125,7 @@ private Q_SLOTS:
         RunningProgram program;
         TextField field;
         copy("what the user copied");
-        desktop().lockLayout(layout);
-        keyboard().type(keys, meantLayout);
-        keyboard().tap("Ctrl+A");
+        typeOnTheOtherLayoutAndSelect(layout, keys, meantLayout);
 
         // The modifiers are still down when the program sends its own keys.
         keyboard().press("Ctrl+Alt+Shift");
@@ -163,9 +169,7 @@ private Q_SLOTS:
         RunningProgram program;
         TextField field;
         copy("what the user copied");
-        desktop().lockLayout(layout);
-        keyboard().type(keys, meantLayout);
-        keyboard().tap("Ctrl+A");
+        typeOnTheOtherLayoutAndSelect(layout, keys, meantLayout);
 
         keyboard().tap(convertKeys);
         QVERIFY(program.shows("comes back in 5s"));

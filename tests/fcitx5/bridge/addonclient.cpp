@@ -149,3 +149,19 @@ QByteArray lengthOnly(quint32 length)
     qToBigEndian(length, bytes.data());
     return bytes;
 }
+
+void AddonClient::answerSurrounding(const tolvane_bridge::Message &request, const char *text, const char *cursor,
+                                    const char *anchor)
+{
+    send("SURROUNDING", {{"req", req(request)},
+                         {"ok", "1"},
+                         {"source", "field"},
+                         {"text", text},
+                         {"cursor", cursor},
+                         {"anchor", anchor}});
+}
+
+std::string req(const tolvane_bridge::Message &request)
+{
+    return request.get("req", {});
+}

@@ -27,6 +27,9 @@ public:
 
     void sendRaw(const QByteArray &bytes);
     void send(const char *type, Fields fields = {});
+    /// The field's text, as the addon answers a GET_SURROUNDING.
+    void answerSurrounding(const tolvane_bridge::Message &request, const char *text, const char *cursor,
+                           const char *anchor);
     /// HELLO as the addon says it, then waits for the program's MUTE and HOTKEYS, which it gives.
     std::pair<tolvane_bridge::Message, tolvane_bridge::Message> sayHello();
 
@@ -50,6 +53,9 @@ private:
     tolvane_bridge::FrameCutter m_cutter;
     std::deque<tolvane_bridge::Message> m_received;
 };
+
+/// The id of a request of the program's, to answer it with.
+std::string req(const tolvane_bridge::Message &request);
 
 /// A frame with the given payload, whatever it holds.
 QByteArray rawFrame(const QByteArray &payload);

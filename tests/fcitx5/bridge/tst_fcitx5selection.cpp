@@ -34,11 +34,6 @@ struct Outcomes
     QStringList take() { return std::exchange(calls, {}); }
 };
 
-std::string req(const Message &request)
-{
-    return request.get("req", {});
-}
-
 } // namespace
 
 /// Reading and replacing the selection through a client that answers as the addon does, or does not answer.
@@ -51,16 +46,6 @@ class TestFcitx5Selection : public QObject
     std::unique_ptr<AddonClient> m_addon;
     std::unique_ptr<Fcitx5Selection> m_selection;
     Outcomes m_outcomes;
-
-    void answerSurrounding(const Message &request, const char *text, const char *cursor, const char *anchor)
-    {
-        m_addon->send("SURROUNDING", {{"req", req(request)},
-                                      {"ok", "1"},
-                                      {"source", "field"},
-                                      {"text", text},
-                                      {"cursor", cursor},
-                                      {"anchor", anchor}});
-    }
 
     void waitForCalls(int count)
     {
@@ -107,7 +92,7 @@ private Q_SLOTS:
         m_selection->replace("old", "new", m_outcomes.replaced("second replace"));
         QCOMPARE(m_outcomes.take(), QStringList({"second replace refused"}));
 
-        answerSurrounding(request, "zero😀 three", "7", "2");
+        m_addon->answerSurrounding(request, "zero😀 three", "7", "2");
         m_addon->send("RESULT", {{"req", req(replace)}, {"ok", "1"}, {"detail", ""}});
         waitForCalls(2);
         QCOMPARE(m_outcomes.take(), QStringList({"first 0 ro😀 t", "replace done"}));
@@ -141,7 +126,7 @@ private Q_SLOTS:
         m_addon->send("SURROUNDING", {{"req", req(m_addon->next())}, {"ok", "0"}});
         waitForCalls(1);
         m_selection->captureSelected(m_outcomes.read("empty"));
-        answerSurrounding(m_addon->next(), "abc", "1", "1");
+        m_addon->answerSurrounding(m_addon->next(), "abc", "1", "1");
         waitForCalls(2);
         m_selection->capturePrimary(m_outcomes.read("primary empty"));
         m_addon->send("PRIMARY", {{"req", req(m_addon->next())}, {"ok", "1"}, {"text", ""}});
@@ -169,9 +154,9 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= Fcitx5Selection::timeoutMs);
         QCOMPARE(m_outcomes.take(), QStringList({"read 4 "}));
 
-        answerSurrounding(request, "abc", "0", "3");
+        m_addon->answerSurrounding(request, "abc", "0", "3");
         m_selection->captureSelected(m_outcomes.read("next"));
-        answerSurrounding(m_addon->next(), "xyz", "0", "1");
+        m_addon->answerSurrounding(m_addon->next(), "xyz", "0", "1");
         waitForCalls(1);
         QCOMPARE(m_outcomes.take(), QStringList({"next 0 x"}));
     }

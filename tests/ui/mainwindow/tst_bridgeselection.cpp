@@ -28,11 +28,6 @@ bool shown(const QString &text)
     return false;
 }
 
-std::string req(const Message &request)
-{
-    return request.get("req", {});
-}
-
 } // namespace
 
 /// The selected-text actions of the main window, on the route through the Fcitx5 addon. A client stands in for it.
@@ -54,16 +49,6 @@ class TestBridgeSelection : public QObject
         if (message.type != type)
             qFatal("Expected %s, got %s", type, message.type.c_str());
         return message;
-    }
-
-    void answerSurrounding(const Message &request, const char *text, const char *cursor, const char *anchor)
-    {
-        m_addon->send("SURROUNDING", {{"req", req(request)},
-                                      {"ok", "1"},
-                                      {"source", "field"},
-                                      {"text", text},
-                                      {"cursor", cursor},
-                                      {"anchor", anchor}});
     }
 
     void focus(const char *program, const char *caps = "surrounding")
@@ -105,7 +90,7 @@ private Q_SLOTS:
     {
         focus("org.gnome.TextEditor");
         m_window->replaceSelectedText();
-        answerSurrounding(request("GET_SURROUNDING"), "say ghbdtn", "4", "10");
+        m_addon->answerSurrounding(request("GET_SURROUNDING"), "say ghbdtn", "4", "10");
         const Message replace = request("REPLACE");
         QCOMPARE(replace.get("selected", {}), "ghbdtn");
         QCOMPARE(replace.get("text", {}), "привет");
@@ -118,7 +103,7 @@ private Q_SLOTS:
     {
         focus("org.gnome.TextEditor");
         m_window->replaceSelectedText();
-        answerSurrounding(request("GET_SURROUNDING"), "ghbdtn", "0", "6");
+        m_addon->answerSurrounding(request("GET_SURROUNDING"), "ghbdtn", "0", "6");
         m_addon->send("RESULT", {{"req", req(request("REPLACE"))}, {"ok", "0"}, {"detail", "the selection changed"}});
         VERIFY_EVENTUALLY(shown("Replace failed"));
     }
@@ -148,7 +133,7 @@ private Q_SLOTS:
     {
         focus("org.gnome.TextEditor");
         m_window->convertSelectedText();
-        answerSurrounding(request("GET_SURROUNDING"), "text", "2", "2");
+        m_addon->answerSurrounding(request("GET_SURROUNDING"), "text", "2", "2");
         VERIFY_EVENTUALLY(shown("Nothing selected"));
         QVERIFY(shown("Selected with the mouse? Select with Shift and the arrow keys instead."));
     }
