@@ -86,15 +86,25 @@ bool RunningProgram::shows(const QString &text)
 
 void RunningProgram::click(const QString &text)
 {
-    // A window is named after what is in it, so the last match is the thing itself. It must have come to rest.
+    // A window is named after what is in it, so the last match is the thing itself.
+    desktop().click(restingPlace(text, true).center());
+}
+
+QRect RunningProgram::placeOf(const QString &text)
+{
+    return restingPlace(text, false);
+}
+
+QRect RunningProgram::restingPlace(const QString &text, bool last)
+{
     QRect place;
     waitUntil(qPrintable("the screen shows " + text), [&] {
         const QRect before = std::exchange(place, {});
         for (const ScreenReader::Item &item : m_reader.read(m_process->id())) {
-            if (item.text.simplified().contains(text))
+            if (item.text.simplified().contains(text) && (last || !place.isValid()))
                 place = item.geometry;
         }
         return place.isValid() && place == before;
     });
-    desktop().click(place.center());
+    return place;
 }

@@ -35,8 +35,13 @@ public:
     /// These two wait for a text that contains \a text. What is on the screen instead goes into the test's output.
     [[nodiscard]] bool shows(const QString &text);
     void click(const QString &text);
+    /// Where the first thing that names \a text lies on the screen, once it has come to rest: a window comes before
+    /// what is in it.
+    QRect placeOf(const QString &text);
 
 private:
+    QRect restingPlace(const QString &text, bool last);
+
     ScreenReader m_reader;
     qsizetype m_logStart;
     std::optional<ChildProcess> m_process;
