@@ -187,8 +187,11 @@ private Q_SLOTS:
         QFETCH(bool, fromElsewhere);
         QFETCH(QString, shown);
         const TestDesktop screen;
-        RunningProgram first;
-        QCOMPARE(exitCodeOf(arguments, fromElsewhere ? copyOfProgram() : RunningProgram::path()), 0);
+        // A copy has no manual beside it.
+        const QString copy = copyOfProgram();
+        RunningProgram::writeSettings();
+        RunningProgram first({}, Wait::UntilStarted, copy);
+        QCOMPARE(exitCodeOf(arguments, fromElsewhere ? RunningProgram::path() : copy), 0);
         QVERIFY(first.shows(shown));
     }
 
