@@ -29,13 +29,15 @@ struct SettingsPicture
 {
     const char *name;
     const char *description;
+    /// Typed into the page's first field, whose answer comes in the lower half of the window.
+    const char *typed = nullptr;
 };
 
 constexpr SettingsPicture settingsPages[] = {
     {"settings-status", "Live language, keyboard layout and hook health."},
     {"settings-general", "Choose how Tolvane starts, looks and behaves with your system."},
     {"settings-detection", "Tune when warnings appear and how corrections are applied."},
-    {"settings-convert", "Fix text that was typed on the wrong layout, on demand."},
+    {"settings-convert", "Fix text that was typed on the wrong layout, on demand.", "ghbdtn vbh"},
     {"settings-sounds", "Control warning sounds, confirmations and toast placement."},
     {"settings-hotkeys", "Configure every system-wide Tolvane shortcut."},
     {"settings-applications", "Pause detection automatically in selected applications."},
@@ -89,7 +91,18 @@ void takeSettingsPages(Camera &camera, RunningProgram &program, quintptr window)
             desktop().keyboard().tap("Next");
         if (!program.shows(page.description))
             qFatal("The settings window did not turn to the page for %s", page.name);
+        if (page.typed) {
+            QRect lowerHalf = desktop().geometryOf(window);
+            lowerHalf.setTop(lowerHalf.center().y());
+            const QImage before = desktop().screenshot().copy(lowerHalf);
+            desktop().keyboard().tap("Tab");
+            desktop().keyboard().type(page.typed);
+            waitUntil("the page answers", [&] { return desktop().screenshot().copy(lowerHalf) != before; });
+        }
         camera.takeWindow(page.name, window);
+        // Back to the list of pages, which turns them.
+        if (page.typed)
+            desktop().keyboard().tap("Shift+Tab");
     }
 }
 
