@@ -41,6 +41,7 @@ constexpr SettingsPicture settingsPages[] = {
     {"settings-sounds", "Control warning sounds, confirmations and toast placement."},
     {"settings-hotkeys", "Configure every system-wide Tolvane shortcut."},
     {"settings-applications", "Pause detection automatically in selected applications."},
+    // This page has no line under its title.
     {"settings-about", "Open full manual"},
 };
 
