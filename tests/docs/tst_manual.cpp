@@ -1,5 +1,7 @@
+#include "detection/mismatchdetector.h"
 #include "testing/environment.h"
 #include "testing/files.h"
+#include "testing/keyboard.h"
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
@@ -7,6 +9,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -20,6 +23,18 @@ QStringList referencesIn(const QString &text)
     for (const QRegularExpressionMatch &match : reference.globalMatch(text))
         found.append(match.captured(0) == "@import" ? "@import" : match.captured(1) + match.captured(2));
     return found;
+}
+
+/// The corrections that the detector warned about.
+QStringList warningsFor(MismatchDetector &detector, const QString &keys)
+{
+    QSignalSpy warnings(&detector, &MismatchDetector::mismatchDetected);
+    for (const QChar key : keys)
+        detector.processKey(key);
+    QStringList corrections;
+    for (const QList<QVariant> &warning : warnings)
+        corrections.append(warning.value(4).toString());
+    return corrections;
 }
 
 } // namespace
@@ -50,6 +65,31 @@ private Q_SLOTS:
                          QDir::cleanPath(manual.filePath(path)));
             }
         }
+    }
+
+    /// The manual's example of a warning that names a word a conversion will not put in, and of the two ways to learn.
+    void theExampleOfLearningHolds()
+    {
+        const QString typed = keyTexts("пельмени", "ru", "us").join("");
+        QCOMPARE(typed, "gtkmvtyb");
+        {
+            const TemporaryHome home;
+            MismatchDetector detector;
+            installLayouts(detector, {"us", "ru"});
+            QCOMPARE(warningsFor(detector, typed + ' '), QStringList("пельмени"));
+            QVERIFY(!detector.model().isKnownWord("ru", "пельмени"));
+            QCOMPARE(detector.converter().convert(typed), typed);
+
+            detector.model().learnWordIn("ru", "пельмени");
+            QVERIFY(detector.model().isKnownWord("ru", "пельмени"));
+            QCOMPARE(detector.converter().convert(typed), "пельмени");
+        }
+        const TemporaryHome home;
+        MismatchDetector detector;
+        installLayouts(detector, {"us", "ru"});
+        detector.model().learnWordIn(detector.model().languageToLearnIn(typed), typed);
+        QCOMPARE(warningsFor(detector, typed + ' '), QStringList());
+        QCOMPARE(detector.converter().convert(typed), typed);
     }
 
     void opensFromTheCommandLine()
