@@ -2,6 +2,7 @@
 //
 // usage: manualpictures FOLDER [FOLDER FOR THE DARK THEME]
 
+#include "support/eulaconsent.h"
 #include "testing/childprocess.h"
 #include "testing/files.h"
 #include "testing/runningprogram.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -83,6 +85,18 @@ public:
 private:
     QString m_folder;
 };
+
+QString builtAgreement()
+{
+    return QFileInfo(RunningProgram::path()).path() + "/licenses/EULA.txt";
+}
+
+/// As one who has accepted the agreement beside the built program, if there is one.
+void writeSettingsOfOneWhoAgreed(QJsonObject settings)
+{
+    settings.insert("eula_accepted_version", EulaConsent::versionOf(QString::fromUtf8(readFile(builtAgreement()))));
+    RunningProgram::writeSettings(settings);
+}
 
 /// The settings window must have the focus.
 void takeSettingsPages(Camera &camera, RunningProgram &program, quintptr window)
@@ -178,9 +192,8 @@ void takeFirstStart(Camera &camera)
     const QTemporaryDir folder;
     const QString program = folder.filePath("tolvane");
     QFile::copy(RunningProgram::path(), program);
-    const QString builtLicenses = QFileInfo(RunningProgram::path()).path() + "/licenses";
-    if (QFile::exists(builtLicenses + "/EULA.txt"))
-        writeFile(folder.filePath("licenses/EULA.txt"), readFile(builtLicenses + "/EULA.txt"));
+    if (QFile::exists(builtAgreement()))
+        writeFile(folder.filePath("licenses/EULA.txt"), readFile(builtAgreement()));
     else
         writeFile(folder.filePath("licenses/EULA.txt"),
                   "EULA version 1\n\n" + readFile(PROJECT_SOURCE_DIR "/LICENSE.md").replace("**", ""));
@@ -213,7 +226,7 @@ void takeWarnings(Camera &camera)
         program.terminate();
     }
     // The settings window then opens on the page with the dictionaries, and shows that one first.
-    RunningProgram::writeSettings(
+    writeSettingsOfOneWhoAgreed(
         {{"theme", "light"}, {"toast_seconds", 30}, {"last_settings_page", 2}, {"last_learned_language", "ru"}});
     RunningProgram program;
     {
@@ -276,7 +289,7 @@ int main(int argc, char **argv)
     Camera light(arguments[1]);
     takeFirstStart(light);
 
-    RunningProgram::writeSettings({{"theme", "light"}, {"toast_seconds", 30}});
+    writeSettingsOfOneWhoAgreed({{"theme", "light"}, {"toast_seconds", 30}});
     {
         RunningProgram program({"--settings"});
         const quintptr settings = throwaway.waitForWindowOf(program.process().id());
@@ -290,7 +303,7 @@ int main(int argc, char **argv)
 
     if (arguments.size() > 2) {
         Camera dark(arguments[2]);
-        RunningProgram::writeSettings({{"theme", "dark"}});
+        writeSettingsOfOneWhoAgreed({{"theme", "dark"}});
         RunningProgram program({"--settings"});
         takeSettingsPages(dark, program, throwaway.waitForWindowOf(program.process().id()));
         program.terminate();
