@@ -17,5 +17,7 @@ function(tolvane_find_typefaces variable)
         set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS ${name}.ttf)
         list(APPEND files "${file}")
     endforeach()
+    # The licences folder names them too.
+    set_property(GLOBAL APPEND PROPERTY TOLVANE_TYPEFACE_FILES ${files})
     set(${variable} ${files} PARENT_SCOPE)
 endfunction()
