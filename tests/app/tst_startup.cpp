@@ -53,6 +53,7 @@ private Q_SLOTS:
         QTest::newRow("version") << "--nonsense --version" << 0 << "zemto Tolvane v1.0.2\n";
         QTest::newRow("paths") << "--paths --settings" << 0 << "/.local/share/zemto/Tolvane/config.json\n";
         QTest::newRow("self-test") << "--runtime-self-test" << 0 << "Runtime self-test: PASS\n";
+        QTest::newRow("licences beside") << "--runtime-self-test" << 0 << "\n  licenses:       found\n";
         QTest::newRow("unknown") << "--paths --HELP" << 64 << "Unknown option: --HELP\n\nzemto Tolvane v";
         QTest::newRow("data alone") << "--remove-user-data" << 64 << "Unknown option: --remove-user-data\n";
     }
@@ -168,6 +169,20 @@ private Q_SLOTS:
         QVERIFY(accepted.shows(settingsWindow));
         QCOMPARE(RunningProgram::readSettings()["eula_accepted_version"], "3");
         QVERIFY(readFile(m_home->filePath(".config/autostart/zemto-tolvane.desktop")).contains(copy.toUtf8()));
+    }
+
+    void asksForTheAgreementThatItShips()
+    {
+        const TestDesktop screen;
+        RunningProgram program({}, Wait::No);
+        QVERIFY(program.shows("EULA version " + RunningProgram::agreementVersion()));
+        QVERIFY(program.shows("It comes as it is, without warranty of any kind."));
+        QVERIFY(program.shows("How Tolvane handles your data"));
+        program.agree();
+        program.waitUntilStarted();
+        QVERIFY(program.shows("Welcome to zemto Tolvane"));
+        QVERIFY(!RunningProgram::agreementVersion().isEmpty());
+        QCOMPARE(RunningProgram::readSettings()["eula_accepted_version"], RunningProgram::agreementVersion());
     }
 
     void secondStartReachesTheFirst_data()
@@ -330,16 +345,22 @@ private Q_SLOTS:
     void keepsADamagedFile_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("settings") << "config.json";
-        QTest::newRow("dictionary") << "learned_words.json";
+        QTest::addColumn<bool>("asksForTheAgreementAgain");
+        QTest::newRow("settings") << "config.json" << true;
+        QTest::newRow("dictionary") << "learned_words.json" << false;
     }
 
     void keepsADamagedFile()
     {
         QFETCH(QString, name);
+        QFETCH(bool, asksForTheAgreementAgain);
         const TestDesktop screen;
+        RunningProgram::writeSettings();
         writeFile(RunningProgram::dataFile(name), "{ \"cut off");
-        RunningProgram program;
+        RunningProgram program({}, Wait::No);
+        if (asksForTheAgreementAgain)
+            program.agree();
+        program.waitUntilStarted();
         QVERIFY(program.shows("kept as " + name + ".bak"));
         QCOMPARE(readFile(RunningProgram::dataFile(name + ".bak")), "{ \"cut off");
     }

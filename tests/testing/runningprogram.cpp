@@ -1,11 +1,15 @@
 #include "testing/runningprogram.h"
 
+#include "support/eulaconsent.h"
+
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <csignal>
@@ -32,7 +36,18 @@ RunningProgram::RunningProgram(const QStringList &arguments, Wait wait, const QS
     const ScopedEnvironment accessibility("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     m_process.emplace(program, arguments);
     if (wait == Wait::UntilStarted)
-        waitUntil("the program has started", [this] { return log().contains("Supported platforms:"); });
+        waitUntilStarted();
+}
+
+void RunningProgram::waitUntilStarted()
+{
+    waitUntil("the program has started", [this] { return log().contains("Supported platforms:"); });
+}
+
+void RunningProgram::agree()
+{
+    click("I have read and agree");
+    click("I agree");
 }
 
 QString RunningProgram::path()
@@ -45,9 +60,15 @@ QString RunningProgram::dataFile(const QString &name)
     return qEnvironmentVariable("XDG_DATA_HOME") + "/zemto/Tolvane/" + name;
 }
 
+QString RunningProgram::agreementVersion()
+{
+    return EulaConsent::versionOf(QString::fromUtf8(readFile(QFileInfo(path()).dir().filePath("licenses/EULA.txt"))));
+}
+
 void RunningProgram::writeSettings(const QJsonObject &settings)
 {
-    QVariantMap all = {{"toast_seconds", 20}, {"fcitx5_setup_declined", true}};
+    QVariantMap all = {
+        {"toast_seconds", 20}, {"fcitx5_setup_declined", true}, {"eula_accepted_version", agreementVersion()}};
     all.insert(settings.toVariantMap());
     writeFile(dataFile("config.json"), QJsonDocument::fromVariant(all).toJson());
 }

@@ -20,11 +20,17 @@ public:
 
     static QString path();
     static QString dataFile(const QString &name);
-    /// Replaces config.json. Cards stay for long and the set-up does not offer itself, unless \a settings say so.
+    /// The version of the licence agreement beside the built program; empty when there is none.
+    static QString agreementVersion();
+    /// Replaces config.json. Cards stay for long, the set-up does not offer itself and the agreement beside the built
+    /// program is accepted, unless \a settings say otherwise.
     static void writeSettings(const QJsonObject &settings = {});
     static QJsonObject readSettings();
 
     ChildProcess &process() { return *m_process; }
+    void waitUntilStarted();
+    /// Accepts the licence agreement that the program asks about.
+    void agree();
     /// What this run has written to the log so far.
     QString log() const;
     /// Sends SIGTERM and gives the exit code.

@@ -94,7 +94,11 @@ void ScreenReader::readChildren(const QString &service, const QString &path, QLi
             continue;
         const QVariant name =
             call(service, child, "org.freedesktop.DBus.Properties.Get", {"org.a11y.atspi.Accessible", "Name"});
-        if (const QString text = name.value<QDBusVariant>().variant().toString(); !text.isEmpty())
+        QString text = name.value<QDBusVariant>().variant().toString();
+        // A text view has no name of its own: what it says is its text.
+        if (text.isEmpty())
+            text = call(service, child, "org.a11y.atspi.Text.GetText", {0, -1}).toString();
+        if (!text.isEmpty())
             items.append({text, qdbus_cast<QRect>(call(service, child, "org.a11y.atspi.Component.GetExtents", {0U}))});
         readChildren(service, child, items);
     }

@@ -20,7 +20,8 @@ public:
     ScreenReader();
     ~ScreenReader() override;
 
-    /// The names of all that the process has on the screen, windows before what is in them. Menus are not among it.
+    /// The names of all that the process has on the screen, windows before what is in them, and the texts of what
+    /// has no name. Menus are not among it.
     QList<Item> read(qint64 processId);
 
 private:

@@ -13,6 +13,7 @@ class TestStatusPage : public QObject
 private Q_SLOTS:
     void tellsWhatDetectionDoes()
     {
+        RunningProgram::writeSettings();
         RunningProgram program({"--settings"});
         const quintptr settings = desktop().waitForWindowOf(program.process().id());
         QVERIFY(program.shows("Detection status: Detection paused while Settings is open."));
