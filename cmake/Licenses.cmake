@@ -237,7 +237,7 @@ function(tolvane_describe_data)
     endforeach()
     foreach(model ell rus ukr heb ara)
         set(name tesseract-ocr-${model})
-        tolvane_component(tesseract-${model} NAME "Debian ${name}" VERSION "${pinVersion_${name}}" PACKAGE ""
+        tolvane_component(tesseract-${model} NAME "Debian ${name}" VERSION "${pinVersion_${name}}"
             LICENSE Apache-2.0 TEXTS texts/Apache-2.0.txt USE compiled FOR tolvane SHA256 ${pinChecksum_${name}}
             SUPPLIER "Organization: Google Inc." SOURCE "https://github.com/tesseract-ocr/tessdata_best"
             NOTE "selected words of its word list")
@@ -250,7 +250,7 @@ function(tolvane_describe_data)
         list(GET entry 0 dictionary)
         list(GET entry 1 license)
         set(name hunspell-${dictionary})
-        tolvane_component(${name} NAME "Debian ${name}" VERSION "${pinVersion_${name}}" PACKAGE "" LICENSE "${license}"
+        tolvane_component(${name} NAME "Debian ${name}" VERSION "${pinVersion_${name}}" LICENSE "${license}"
             USE tool FOR tolvane SHA256 ${pinChecksum_${name}} SOURCE "https://packages.debian.org/bookworm/${name}"
             NOTE "only tells the word-list generator which words are spelt right; none of it is shipped")
     endforeach()
