@@ -13,6 +13,8 @@ namespace {
 constexpr auto connectionName = "screenreader";
 constexpr auto rootPath = "/org/a11y/atspi/accessible/root";
 constexpr uint showingState = 1U << 25;
+/// A text view of more than one line, whose text is what it shows.
+constexpr uint multiLineState = 1U << 17;
 /// A program that is alive answers in far less; one that is not is asked again by the caller's wait.
 constexpr auto answerTime = std::chrono::seconds(5);
 
@@ -94,12 +96,16 @@ void ScreenReader::readChildren(const QString &service, const QString &path, QLi
             continue;
         const QVariant name =
             call(service, child, "org.freedesktop.DBus.Properties.Get", {"org.a11y.atspi.Accessible", "Name"});
-        QString text = name.value<QDBusVariant>().variant().toString();
-        // A text view has no name of its own: what it says is its text.
-        if (text.isEmpty())
-            text = call(service, child, "org.a11y.atspi.Text.GetText", {0, -1}).toString();
-        if (!text.isEmpty())
-            items.append({text, qdbus_cast<QRect>(call(service, child, "org.a11y.atspi.Component.GetExtents", {0U}))});
+        QStringList texts(name.value<QDBusVariant>().variant().toString());
+        // What a text view says is its text, whatever it is named; one without a name is known by its text alone.
+        if (texts.first().isEmpty() || (qdbus_cast<QList<uint>>(state).value(0) & multiLineState))
+            texts.append(call(service, child, "org.a11y.atspi.Text.GetText", {0, -1}).toString());
+        texts.removeAll(QString());
+        if (!texts.isEmpty()) {
+            const auto geometry = qdbus_cast<QRect>(call(service, child, "org.a11y.atspi.Component.GetExtents", {0U}));
+            for (const QString &text : std::as_const(texts))
+                items.append({text, geometry});
+        }
         readChildren(service, child, items);
     }
 }
