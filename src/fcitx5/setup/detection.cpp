@@ -76,7 +76,7 @@ void probeX11(const Environment &env, Status &status)
     // Without a choice of the user's own, a running Fcitx5 was chosen for the whole system.
     const QFileInfo xinputrc(xinputrcPath(env));
     if (!status.imConfigSelectsFcitx5 && !xinputrc.exists() && !xinputrc.isSymLink())
-        status.imConfigSelectsFcitx5 = processId(env, u"fcitx5"_s) != 0;
+        status.imConfigSelectsFcitx5 = status.fcitx5Pid != 0;
     if (status.desktop == Desktop::Cinnamon)
         status.layoutsHandedOver = xkbSourceCount(gsettingsSources(env, cinnamonInputSourcesSchema)) <= 1;
     status.fcitx5Chosen = status.imConfigPresent && status.imConfigSelectsFcitx5 && status.layoutsHandedOver;
@@ -116,7 +116,6 @@ bool addonIsCurrent(const Environment &env, const InstallPaths &paths, const Sta
 
 void probeRunningFcitx5(const Environment &env, const InstallPaths &paths, Status &status)
 {
-    status.fcitx5Pid = processId(env, u"fcitx5"_s);
     if (status.fcitx5Pid == 0)
         return;
     const QString folder = u"%1/%2"_s.arg(env.procRoot).arg(status.fcitx5Pid);
@@ -164,6 +163,8 @@ Status detect(const Environment &env, bool bridgeConnected)
     status.fcitx5Installed = QFileInfo(env.systemRoot + "/usr/bin/fcitx5"_L1).isFile() && status.fcitx5CoreVersion > 0
                              && !status.fcitx5AddonDir.isEmpty();
     status.x11Session = env.x11Session;
+    // Once, as it reads every process of the user's.
+    status.fcitx5Pid = processId(env, u"fcitx5"_s);
 
     if (status.desktop == Desktop::Gnome)
         probeGnome(env, status);
