@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -49,8 +50,8 @@ constexpr auto eventLoopRuns = "Supported platforms:";
 /// Russian words that are warned about when typed on the US layout. None has a letter that sits on a punctuation key
 /// there, which would split it.
 const QStringList words = {
-    "привет", "почему", "сегодня", "минута", "человек", "всегда", "говорить", "вопрос", "время",  "письмо",
-    "конечно", "который", "деньги", "ничего", "сейчас",  "теперь", "завтра",   "погода", "машина", "сестра",
+    "привет",  "почему",  "сегодня", "минута", "человек", "всегда", "говорить", "вопрос", "время",  "письмо",
+    "конечно", "который", "деньги",  "ничего", "сейчас",  "теперь", "завтра",   "погода", "машина", "сестра",
 };
 
 struct Start
@@ -86,7 +87,7 @@ double percentile(QList<double> values, double share)
     if (values.isEmpty())
         return 0;
     std::ranges::sort(values);
-    return values[qsizetype(share * double(values.size() - 1) + 0.5)];
+    return values[qsizetype(std::lround(share * double(values.size() - 1)))];
 }
 
 double median(QList<double> values)

@@ -146,8 +146,7 @@ bool WindowWatch::belongsToProcess(quintptr window) const
     unsigned long after = 0;
     unsigned char *data = nullptr;
     const Atom property = XInternAtom(m_display, "_NET_WM_PID", False);
-    if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data)
+    if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
             != Success
         || !data) {
         return false;
