@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -269,6 +270,13 @@ Latencies measureLatency()
     return latencies;
 }
 
+/// The figures hold for this processor only.
+QString processorName()
+{
+    static const QRegularExpression name(R"(^model name\s*:\s*(.+)$)", QRegularExpression::MultilineOption);
+    return name.match(QString::fromUtf8(readFile("/proc/cpuinfo"))).captured(1);
+}
+
 QString verdict(bool met)
 {
     return met ? "met" : "MISSED";
@@ -287,7 +295,8 @@ bool report(const Figures &program, const Figures &bare, const Latencies &latenc
     const bool latencyMet = latency <= latencyTargetMs;
     const bool idleMet = program.idlePercent <= idleTargetPercent;
 
-    std::printf("\nThe whole program beside a bare tray program with one sound; medians of %d starts\n", startCount);
+    std::printf("\nThe whole program beside a bare tray program with one sound; medians of %d starts on %s, %d cores\n",
+                startCount, qPrintable(processorName()), QThread::idealThreadCount());
     std::printf("%-40s %10s %10s %8s   %s\n", "", "program", "bare", "ratio", "target");
     const auto row = [](const char *name, double mine, double theirs, const QString &target) {
         std::printf("%-40s %10.1f %10.1f %7.2fx   %s\n", name, mine, theirs, mine / theirs, qPrintable(target));
