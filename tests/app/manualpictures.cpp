@@ -192,11 +192,13 @@ void takeFirstStart(Camera &camera)
     const QTemporaryDir folder;
     const QString program = folder.filePath("tolvane");
     QFile::copy(RunningProgram::path(), program);
-    if (QFile::exists(builtAgreement()))
-        writeFile(folder.filePath("licenses/EULA.txt"), readFile(builtAgreement()));
-    else
+    if (QFile::exists(builtAgreement())) {
+        for (const QString name : {"EULA.txt", "PRIVACY_POLICY.txt"})
+            writeFile(folder.filePath("licenses/" + name), readFile(QFileInfo(builtAgreement()).dir().filePath(name)));
+    } else {
         writeFile(folder.filePath("licenses/EULA.txt"),
                   "EULA version 1\n\n" + readFile(PROJECT_SOURCE_DIR "/LICENSE.md").replace("**", ""));
+    }
 
     RunningProgram firstStart({}, RunningProgram::Wait::No, program);
     camera.takeWindow("consent", desktop().waitForWindowOf(firstStart.process().id()));
