@@ -36,7 +36,11 @@ foreach(flag -fstack-clash-protection -fcf-protection)
     endif()
 endforeach()
 
-if(TOLVANE_SANITIZE)
+if(TOLVANE_FUZZ)
+    # Everything carries the fuzzer's coverage counters; only the fuzz targets link its driver.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TOLVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 elseif(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
