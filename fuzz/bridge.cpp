@@ -30,8 +30,7 @@ struct Harness
     Fcitx5Bridge bridge;
     QString socketPath = Fuzzing::folder() + "/runtime/zemto-tolvane/bridge.sock"_L1;
     bool connected = false;
-    QSet<quint64> sensitive; ///< As the messages sent so far describe the contexts.
-    QSet<quint64> reported;  ///< Contexts of the keys passed on.
+    QList<std::pair<quint64, QString>> keys; ///< Passed on.
 
     Harness()
     {
@@ -41,9 +40,8 @@ struct Harness
             Fuzzing::fail("the bridge listens", __FILE__, __LINE__);
         QObject::connect(&bridge, &Fcitx5Bridge::connectionChanged, [this](bool on) { connected = on; });
         QObject::connect(&bridge, &Fcitx5Bridge::keyReceived,
-                         [this](qulonglong context, const QString &, const QString &, bool) {
-                             FUZZ_CHECK(!sensitive.contains(context));
-                             reported.insert(context);
+                         [this](qulonglong context, const QString &text, const QString &, bool) {
+                             keys.append({context, text});
                          });
     }
 
@@ -77,22 +75,56 @@ QByteArray frameOf(const QByteArray &payload)
     return QByteArray(prefix, sizeof prefix) + payload;
 }
 
-/// Keeps track of what the harness told the bridge about sensitive fields, as the bridge should read it.
-void noteContexts(const QByteArray &payload, QSet<quint64> &sensitive)
+struct SentKey
 {
-    tolvane_bridge::Message message;
-    if (!tolvane_bridge::decodePayload(payload.constData(), size_t(payload.size()), &message))
-        return;
-    const std::uint64_t context = tolvane_bridge::parseContextId(message.get("ctx"));
-    if (message.type == tolvane_bridge::kFocus) {
-        const std::vector<std::string> caps = tolvane_bridge::splitList(message.get("caps"));
-        const bool isSensitive =
-            std::ranges::any_of(caps, [](const std::string &c) { return c == "password" || c == "sensitive"; });
-        if (isSensitive)
-            sensitive.insert(context);
-        else
-            sensitive.remove(context);
+    quint64 context;
+    QString text;
+    bool sensitive; ///< As the messages before it describe its context.
+};
+
+/// Follows the messages as the bridge reads them, up to the first that breaks the connection, and notes each key.
+class Model
+{
+public:
+    void take(const QByteArray &payload)
+    {
+        tolvane_bridge::Message message;
+        m_broken = m_broken || payload.isEmpty() || payload.size() > qsizetype(tolvane_bridge::kMaxPayloadBytes)
+                   || !tolvane_bridge::decodePayload(payload.constData(), size_t(payload.size()), &message);
+        if (m_broken)
+            return;
+        const std::uint64_t context = tolvane_bridge::parseContextId(message.get("ctx"));
+        if (message.type == tolvane_bridge::kFocus) {
+            const std::vector<std::string> caps = tolvane_bridge::splitList(message.get("caps"));
+            const bool isSensitive =
+                std::ranges::any_of(caps, [](const std::string &c) { return c == "password" || c == "sensitive"; });
+            if (isSensitive)
+                m_sensitive.insert(context);
+            else
+                m_sensitive.remove(context);
+        } else if (message.type == tolvane_bridge::kKey) {
+            keys.append({context, QString::fromStdString(message.get("text")), m_sensitive.contains(context)});
+        }
     }
+
+    QList<SentKey> keys;
+
+private:
+    QSet<quint64> m_sensitive;
+    bool m_broken = false;
+};
+
+/// Whether every key passed on was sent, in order, for a field that was not sensitive.
+bool onlyOrdinaryKeys(const QList<std::pair<quint64, QString>> &passed, const QList<SentKey> &sent)
+{
+    qsizetype next = 0;
+    for (const auto &[context, text] : passed) {
+        while (next < sent.size() && (sent[next].sensitive || sent[next].context != context || sent[next].text != text))
+            ++next;
+        if (next++ == sent.size())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -100,7 +132,8 @@ void noteContexts(const QByteArray &payload, QSet<quint64> &sensitive)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static Harness harness;
-    harness.sensitive.clear();
+    harness.keys.clear();
+    Model model;
 
     const int fd = connectTo(harness.socketPath);
     const QByteArray hello = "HELLO\nproto=1\naddon_version=1.0.2\nfcitx5_version=5.0.21\nsoname=libFcitx5Core.so.7";
@@ -118,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (QByteArray payload : Fuzzing::split(Fuzzing::bytes(data, size), "\x1e")) {
         for (const auto &[placeholder, id] : requests)
             payload.replace(placeholder, QByteArray::number(id));
-        noteContexts(payload, harness.sensitive);
+        model.take(payload);
         stream += frameOf(payload);
     }
     for (qsizetype sent = 0; sent < stream.size();) {
@@ -136,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ::close(fd);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    FUZZ_CHECK(onlyOrdinaryKeys(harness.keys, model.keys));
     FUZZ_CHECK(harness.bridge.currentContext() == 0 && harness.bridge.allInputMethods().isEmpty());
     return 0;
 }
