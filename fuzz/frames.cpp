@@ -3,54 +3,12 @@
 
 #include "fuzzing.h"
 
-#include "fcitx5/protocol/codec.h"
 #include "fcitx5/protocol/framecutter.h"
-
-#include <algorithm>
+#include "framereference.h"
 
 using namespace tolvane_bridge;
 
-namespace {
-
-struct Outcome
-{
-    std::vector<Message> messages;
-    bool broken = false;
-};
-
-bool sameMessages(const std::vector<Message> &a, const std::vector<Message> &b)
-{
-    return std::ranges::equal(
-        a, b, [](const Message &x, const Message &y) { return x.type == y.type && x.fields == y.fields; });
-}
-
-/// The frame rule read straight from the whole stream.
-Outcome reference(const std::string &stream)
-{
-    Outcome outcome;
-    std::size_t at = 0;
-    while (stream.size() - at >= kLengthBytes) {
-        std::uint32_t length = 0;
-        for (std::size_t i = 0; i < kLengthBytes; ++i)
-            length = (length << 8) | std::uint8_t(stream[at + i]);
-        if (length == 0 || length > kMaxPayloadBytes) {
-            outcome.broken = true;
-            break;
-        }
-        if (stream.size() - at - kLengthBytes < length)
-            break;
-        Message message;
-        if (!decodePayload(stream.data() + at + kLengthBytes, length, &message)) {
-            outcome.broken = true;
-            break;
-        }
-        outcome.messages.push_back(message);
-        at += kLengthBytes + length;
-    }
-    return outcome;
-}
-
-} // namespace
+using FrameReference::Outcome;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -82,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(outcome.broken || cutter.pendingBytes() < kMaxFrameBytes);
     }
 
-    const Outcome expected = reference(stream);
+    const Outcome expected = FrameReference::read(stream);
     FUZZ_CHECK(outcome.broken == expected.broken);
-    FUZZ_CHECK(sameMessages(outcome.messages, expected.messages));
+    FUZZ_CHECK(FrameReference::sameMessages(outcome.messages, expected.messages));
     if (outcome.broken) {
         cutter.append("\0\0\0\1A", 5);
         Message message;
