@@ -1,5 +1,5 @@
-// Fcitx5's config file, and the ini files of the desktop, as they stand on disk. The trigger keys the set-up writes
-// read back as written, and writing them twice changes nothing more.
+// Fcitx5's config file, the ini files of the desktop as they stand on disk, and gsettings' list of input sources.
+// The trigger keys the set-up writes read back as written, and writing them twice changes nothing more.
 
 #include "fuzzing.h"
 
@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QStringList readBack = triggerKeysIn(written);
         FUZZ_CHECK(QSet<QString>(readBack.cbegin(), readBack.cend()) == QSet<QString>(keys.cbegin(), keys.cend()));
     }
+
+    // The same bytes as gsettings' text of a desktop's input sources.
+    const QStringList inputMethods = inputMethodsFromSources(QString::fromUtf8(config));
+    FUZZ_CHECK(keyboardLayoutCount(inputMethods) == inputMethods.size());
 
     const QString path = Fuzzing::freshFolder(u"ini"_s) + "/kxkbrc"_L1;
     Fuzzing::writeFile(path, config);

@@ -1,5 +1,5 @@
-// learned_words.json as any editor may have left it. Loading never fails, only words of their language are kept, and
-// what is saved loads back the same.
+// learned_words.json as any editor may have left it, and the same bytes as words to learn. Loading never fails, only
+// words of their language are kept, and what is saved loads back the same.
 
 #include "fuzzing.h"
 
@@ -15,6 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     LearnedDictionary dictionary(path);
     dictionary.load();
     FUZZ_CHECK(dictionary.status() != LearnedDictionary::Status::SavingDisabled);
+
+    // The same bytes as text that the user selected and asked to learn.
+    const QStringList tokens = QString::fromUtf8(Fuzzing::bytes(data, size)).split(u' ');
+    for (const QString &token : tokens.mid(0, 4)) {
+        for (const QString &code : dictionary.languageCodes()) {
+            const LearnedDictionary::LearnResult result = dictionary.learn(code, token);
+            if (result == LearnedDictionary::LearnResult::Learned
+                || result == LearnedDictionary::LearnResult::AlreadyKnown)
+                FUZZ_CHECK(dictionary.words(code).contains(LearnedDictionary::normalize(code, token)));
+        }
+    }
 
     LearnedWordLists lists;
     for (const QString &code : dictionary.languageCodes()) {
