@@ -1,12 +1,13 @@
 // What an addon may send the program once it has said HELLO. The harness connects to a real bridge socket, sends a
 // HELLO and then every part of the input, cut at the byte 0x1E, as one frame. The placeholders $W, $R, $S, $P and $G
 // stand for the ids of the switch, replace, surrounding, primary and group requests the program has just made, so
-// that replies can match them. The bridge must take every stream, drop the connection at the first fault, and never
-// pass on a key of a field that the addon called sensitive.
+// that replies can match them. The bridge must take every stream, drop the connection at the first fault, never
+// pass on a key of a field that the addon called sensitive, and a selection cut from a field's text lies in that text.
 
 #include "fuzzing.h"
 
 #include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/bridge/fcitx5selection.h"
 #include "fcitx5/protocol/codec.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,11 @@ struct Harness
         if (!bridge.listen(socketPath))
             Fuzzing::fail("the bridge listens", __FILE__, __LINE__);
         QObject::connect(&bridge, &Fcitx5Bridge::connectionChanged, [this](bool on) { connected = on; });
+        QObject::connect(&bridge, &Fcitx5Bridge::surroundingReceived,
+                         [](uint, bool, const QString &text, int cursor, int anchor) {
+                             const QString selection = selectionFromSurrounding(text, cursor, anchor);
+                             FUZZ_CHECK(selection.isEmpty() || text.contains(selection));
+                         });
         QObject::connect(&bridge, &Fcitx5Bridge::keyReceived,
                          [this](qulonglong context, const QString &text, const QString &, bool) {
                              keys.append({context, text});

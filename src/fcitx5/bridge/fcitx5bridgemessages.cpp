@@ -12,7 +12,7 @@ using namespace BridgeWire;
 
 namespace {
 
-/// Above this many entries the contexts that never typed anything are forgotten.
+/// Above this many entries the contexts that never typed anything, and are no password fields, are forgotten.
 constexpr qsizetype contextTableLimit = 128;
 
 std::string utf8(const QString &text)
@@ -393,8 +393,9 @@ void Fcitx5Bridge::pruneContexts()
         return;
     for (auto it = m_contexts.begin(); it != m_contexts.end();) {
         const quint64 context = it.key();
-        const bool keep =
-            context == m_focusedContext || context == m_reportedContext || context == m_lastKeyContext || it->keySeen;
+        // A password field is never forgotten, so that its keys stay dropped should the addon ever send one.
+        const bool keep = context == m_focusedContext || context == m_reportedContext || context == m_lastKeyContext
+                          || it->keySeen || it->sensitive;
         it = keep ? std::next(it) : m_contexts.erase(it);
     }
 }

@@ -257,6 +257,18 @@ private Q_SLOTS:
         QCOMPARE(m_bridge->programOf(2), "");
     }
 
+    void forgetsNoPasswordField()
+    {
+        const QSignalSpy keys(m_bridge.get(), &Fcitx5Bridge::keyReceived);
+        focus("abc", "keepassxc", "password");
+        for (int context = 1; context < 130; ++context)
+            m_addon->send("FOCUS", {{"ctx", QString::number(context, 16).toStdString()}, {"program", "p"}});
+        QTest::ignoreMessage(QtWarningMsg, "Fcitx5 bridge: the addon sent a key for a sensitive field; dropped");
+        key("abc", "s");
+        QVERIFY(keys.isEmpty());
+        QCOMPARE(m_bridge->programOf(0xabc), "keepassxc");
+    }
+
     void fieldsAsRead_data()
     {
         QTest::addColumn<QString>("ctx");
