@@ -5,29 +5,23 @@
 
 #include "support/settingsstore.h"
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 void readEverything(const SettingsStore &store)
 {
-    FUZZ_CHECK(store.soundVolume() >= 0 && store.soundVolume() <= 1);
-    FUZZ_CHECK(store.successSoundVolume() >= 0 && store.successSoundVolume() <= 1);
-    FUZZ_CHECK(!std::isnan(store.soundVolume()));
+    const auto within = [](double value, double low, double high) { return value >= low && value <= high; };
+    FUZZ_CHECK(within(store.soundVolume(), 0, 1) && within(store.successSoundVolume(), 0, 1));
+    FUZZ_CHECK(within(store.toastSeconds(), 1, 20) && within(store.warningRepeatSeconds(), 1, 15));
+    FUZZ_CHECK(within(store.clipboardRestoreSeconds(), 5, 30) && store.lastSettingsPage() >= 0);
+    FUZZ_CHECK(within(store.sensitivityStrongLen(4), 2, 6) && within(store.sensitivityMinRun(2), 1, 4));
     (void)store.theme();
     (void)store.soundsAllowed();
     (void)store.toastScreen();
     (void)store.toastPosition();
-    (void)store.toastSeconds();
-    (void)store.warningRepeatSeconds();
     (void)store.sensitivity();
-    (void)store.sensitivityStrongLen(4);
-    (void)store.sensitivityMinRun(2);
-    (void)store.clipboardRestoreSeconds();
     (void)store.hotkeyConvert();
-    (void)store.lastSettingsPage();
     (void)store.eulaAcceptedVersion();
     (void)store.isAppExcluded(u"firefox"_s);
     for (const QJsonValue entry : store.excludedApps())
