@@ -7,6 +7,9 @@
 
 using namespace ActivationProtocol;
 
+/// "activate" and its line feed.
+constexpr qsizetype firstLineLength = 9;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray message = Fuzzing::bytes(data, size);
@@ -22,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString path = QString::fromUtf8(message).section(u'\n', 0, 0).trimmed();
     for (const Action sent : {Action::ShowSettings, Action::OpenManual, Action::None, Action::Running}) {
         const QByteArray request = encodeRequest(path, sent);
-        if (request.size() - qsizetype(sizeof "activate") >= longestPayload)
+        if (request.size() - firstLineLength > longestPayload)
             continue;
         FUZZ_CHECK(identityOf(request) == path && actionOf(request) == sent);
     }
