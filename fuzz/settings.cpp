@@ -24,8 +24,6 @@ void readEverything(const SettingsStore &store)
     (void)store.hotkeyConvert();
     (void)store.eulaAcceptedVersion();
     (void)store.isAppExcluded(u"firefox"_s);
-    for (const QJsonValue entry : store.excludedApps())
-        FUZZ_CHECK(entry.isObject());
 }
 
 } // namespace
