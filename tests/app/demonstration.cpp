@@ -1,4 +1,6 @@
 // Shows the program's main job on a desktop of its own, for scripts/run where there is no display.
+//
+// usage: demonstration SCREENSHOT [PROGRAM]    PROGRAM is the built one unless named, say an installed copy
 
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
@@ -14,11 +16,13 @@ int main(int argc, char **argv)
 {
     const QCoreApplication application(argc, argv);
     const QString screenshotPath = QCoreApplication::arguments().value(1);
+    const QString programPath = QCoreApplication::arguments().value(2, RunningProgram::path());
     QTextStream out(stdout);
 
     TestDesktop throwaway(TestDesktop::Tray::Present, {960, 540});
     throwaway.setLayouts({"us", "ru"});
-    RunningProgram program;
+    RunningProgram::writeSettings();
+    RunningProgram program({}, RunningProgram::Wait::UntilStarted, programPath);
     const TextField field;
 
     out << "Typing the Russian word \"привет\" into a text field while the layout is English." << Qt::endl;
