@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,7 +43,7 @@ bool isShownIn(const QWidget *widget, const QWidget *dialog)
 QList<StepRow> rowsOf(const QDialog &dialog)
 {
     QList<StepRow> rows;
-    const auto *container = dialog.findChild<QWidget *>(u"waylandSetupRows"_qs);
+    const auto *container = dialog.findChild<QWidget *>(u"waylandSetupRows"_s);
     for (const QWidget *widget : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (widget->isWindow() || !isShownIn(widget, &dialog))
             continue;
@@ -56,7 +57,7 @@ QList<StepRow> rowsOf(const QDialog &dialog)
         for (const QLineEdit *field : widget->findChildren<QLineEdit *>())
             row.actions.append(u'[' + field->text() + u']');
         for (const QPushButton *button : widget->findChildren<QPushButton *>())
-            row.actions.append(button->isEnabled() ? button->text() : button->text() + u" (off)"_qs);
+            row.actions.append(button->isEnabled() ? button->text() : button->text() + u" (off)"_s);
         rows.append(row);
     }
     return rows;
@@ -65,7 +66,7 @@ QList<StepRow> rowsOf(const QDialog &dialog)
 StepRow rowTitled(const QDialog &dialog, const QString &title)
 {
     for (const StepRow &row : rowsOf(dialog)) {
-        if (row.title.endsWith(u". "_qs + title))
+        if (row.title.endsWith(u". "_s + title))
             return row;
     }
     qFatal("No row is titled %s", qPrintable(title));
