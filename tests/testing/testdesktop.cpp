@@ -25,6 +25,8 @@ TestDesktop::TestDesktop(Tray tray, QSize screenSize)
 {
     m_environment.set("NO_AT_BRIDGE", "1");
     m_environment.set("GTK_A11Y", "none");
+    // GTK 4 draws with the GPU by default, and on a server without one its windows stay blank and take no input.
+    m_environment.set("GSK_RENDERER", "cairo");
     setLayouts({"us"});
     movePointer({0, 0});
 
