@@ -98,14 +98,26 @@ QString hotkeyList(const QString &keys, int id)
     return QString("%1:%2:%3").arg(id).arg(keyCodeOf(keys)).arg(controlAltShift);
 }
 
-/// Types the text and waits until the field shows it after what it held.
+/// Types the text and waits until the field shows it after what it held. Where each key gives one character, the
+/// keys go one at a time, each once the field shows the one before: Fcitx5 may reorder a burst of keys that no hand
+/// could type, and a busy machine with a newer Fcitx5 does so even for a few.
 template<typename Widget>
 void typeInto(Field<Widget> &field, const QString &keys, const QString &expected)
 {
     const QString before = textOf(*field);
-    desktop().keyboard().type(keys);
-    if (!eventually([&] { return textOf(*field) == before + expected; }))
-        qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(textOf(*field)), qPrintable(keys));
+    const auto awaitShown = [&](const QString &shown) {
+        if (!eventually([&] { return textOf(*field) == before + shown; }))
+            qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(textOf(*field)), qPrintable(keys));
+    };
+    if (keys.size() != expected.size()) {
+        desktop().keyboard().type(keys);
+        awaitShown(expected);
+        return;
+    }
+    for (qsizetype typed = 1; typed <= keys.size(); ++typed) {
+        desktop().keyboard().type(keys.mid(typed - 1, 1));
+        awaitShown(expected.left(typed));
+    }
 }
 
 /// The next line of the process, while this process goes on serving its own fields.
@@ -443,7 +455,6 @@ private Q_SLOTS:
         const QString burst = keys.repeated(60);
         QElapsedTimer typing;
         typing.start();
-        // A few at a time, since Fcitx5 may reorder a long burst of keys on a crowded machine.
         for (int round = 0; round < 60; ++round)
             typeInto(field, keys, keys);
         qInfo() << burst.size() << "keys reached the field in" << typing.elapsed() << "ms";
