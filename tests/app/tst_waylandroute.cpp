@@ -6,6 +6,7 @@
 #include "testing/waiting.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 // The program, the real Fcitx5 daemon and the built addon in a Wayland session, with a text field of a native Wayland
 // program.
@@ -45,10 +46,12 @@ bool isConnected(const RunningProgram &program)
     return program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard.");
 }
 
-/// Until the addon has reported the field, the field has its keys without Fcitx5.
-void waitForField(const RunningProgram &program, const QString &name)
+/// Until the addon has reported the field, the field has its keys without Fcitx5. Through the compositor the field
+/// has no program name, or with newer GTK and Fcitx5 its own.
+void waitForField(const RunningProgram &program)
 {
-    if (!eventually([&] { return program.log().contains(QString("of %1 caps [").arg(name)); }))
+    static const QRegularExpression report(R"(of (\?|zenity) caps \[)");
+    if (!eventually([&] { return program.log().contains(report); }))
         qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
 }
 
@@ -81,9 +84,8 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(isConnected(program));
         QVERIFY(program.log().contains("Supported platforms: QList(\"Fcitx5\")"));
 
-        // Through the compositor the field has no program name.
         WaylandField field;
-        waitForField(program, "?");
+        waitForField(program);
         keyboard().type("ghbdtn ");
         QVERIFY(program.shows("Layout switched automatically"));
         QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
@@ -101,7 +103,7 @@ private Q_SLOTS:
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
         WaylandField field;
-        waitForField(program, "?");
+        waitForField(program);
         typeAWrongWord(program);
         keyboard().tap("Ctrl+A");
         keyboard().tap(replaceKeys);
