@@ -1,0 +1,37 @@
+#include "testing/processstats.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+/// The number after "Name:" in a /proc file of "Name: value [kB]" lines.
+qint64 fieldOf(const QString &path, QByteArrayView name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == ':') {
+            bool ok = false;
+            const qint64 value = line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? value : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+ProcessStats ProcessStats::of(qint64 processId)
+{
+    const QString folder = QString("/proc/%1").arg(processId);
+    ProcessStats stats;
+    stats.residentKiB = fieldOf(folder + "/status", "VmRSS");
+    stats.threads = int(fieldOf(folder + "/status", "Threads"));
+    stats.proportionalKiB = fieldOf(folder + "/smaps_rollup", "Pss");
+    const QDir descriptors(folder + "/fd");
+    if (descriptors.exists())
+        stats.descriptors = int(descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    return stats;
+}
