@@ -87,7 +87,8 @@ QClipboard &clipboard()
 
 QString describe(const QString &text)
 {
-    return text.size() <= 120 ? '"' + text + '"' : QString("%1 characters ending \"%2\"").arg(text.size()).arg(text.right(60));
+    return text.size() <= 120 ? '"' + text + '"'
+                              : QString("%1 characters ending \"%2\"").arg(text.size()).arg(text.right(60));
 }
 
 /// Where two texts first differ, for a message.
@@ -282,8 +283,8 @@ void Endurance::staysWellAndLevel()
     qInfo().noquote() << "Typed through Fcitx5:" << m_pace[int(Route::Fcitx5)].text();
     qInfo().noquote() << "Typed through the X server:" << m_pace[int(Route::X11)].text();
     qInfo().noquote() << "Warnings:" << m_log->count(mismatchLine) << "mismatches," << m_log->count(warningCardLine)
-                      << "warning cards;" << m_log->rotations() << "log rotations;"
-                      << clock.elapsed() / 1000 << "s in all";
+                      << "warning cards;" << m_log->rotations() << "log rotations;" << clock.elapsed() / 1000
+                      << "s in all";
 
     m_field.reset();
     QCOMPARE(m_program->terminate(), 0);
@@ -309,8 +310,8 @@ void Endurance::cleanup()
         start = log.lastIndexOf('\n', start - 1);
     qInfo().noquote() << "The end of the program's log:\n" + QString::fromUtf8(log.mid(start + 1));
     if (m_program && isAlive() && !QStandardPaths::findExecutable("gdb").isEmpty()) {
-        ChildProcess debugger("gdb", {"-p", QString::number(m_program->process().id()), "-batch", "-ex",
-                                      "thread apply all bt"});
+        ChildProcess debugger(
+            "gdb", {"-p", QString::number(m_program->process().id()), "-batch", "-ex", "thread apply all bt"});
         qInfo().noquote() << "Where the program is:\n" + debugger.output();
     }
 }
@@ -577,7 +578,8 @@ QStringList takePlan(const QStringList &arguments)
     const QCommandLineOption settings = option("settings", "Openings of the settings window.", plan.settingsOpenings);
     const QCommandLineOption restarts = option("restarts", "Restarts of Fcitx5.", plan.restarts);
     const QCommandLineOption rounds = option("rounds", "Rounds that share all of it, and samples.", plan.rounds);
-    const QCommandLineOption stretch = option("stretch", "Keys typed before the field is checked.", plan.keysPerStretch);
+    const QCommandLineOption stretch =
+        option("stretch", "Keys typed before the field is checked.", plan.keysPerStretch);
     const QCommandLineOption every = option("table-every", "Rounds between the rows of the table.", plan.tableEvery);
     const QCommandLineOption memoryInformational("memory-informational",
                                                  "Show the memory, but judge only descriptors and threads.");
