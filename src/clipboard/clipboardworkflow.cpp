@@ -274,6 +274,7 @@ void ClipboardWorkflow::attemptRestore()
 {
     ++m_restore->attempts;
     m_system.restore(m_restore->snapshot);
+    m_restore->changeCount = ask(m_system.changeCount);
     m_restoreTimer.start(restoreCheckDelay);
 }
 
@@ -297,11 +298,22 @@ bool ClipboardWorkflow::restoreTook() const
 void ClipboardWorkflow::checkRestore()
 {
     const bool took = restoreTook();
-    if (!took && m_restore->attempts < restoreAttempts) {
+    // Someone copied after the restore: the clipboard is theirs now, and another attempt would take it from them.
+    const bool superseded = !took && ask(m_system.changeCount) != m_restore->changeCount;
+    if (!took && !superseded && m_restore->attempts < restoreAttempts) {
         attemptRestore();
         return;
     }
     m_restore.reset();
+
+    if (superseded) {
+        qInfo("Clipboard changed again before its restore was confirmed; the newer content stays");
+        if (m_capture) {
+            m_capture->keepForHandBack = false;
+            deliver(m_capture->status, std::exchange(m_capture->text, {}));
+        }
+        return;
+    }
 
     if (!took) {
         qWarning() << "Clipboard restore did not take after" << restoreAttempts

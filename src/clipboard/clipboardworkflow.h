@@ -115,6 +115,7 @@ private:
     {
         ClipboardSnapshot snapshot;
         int attempts = 0;
+        quint64 changeCount = 0; ///< Just after the latest attempt.
     };
 
     CaptureStatus saveClipboard(Capture &capture) const;

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using HandBack = ClipboardWorkflow::HandBack;
 using Status = ClipboardWorkflow::CaptureStatus;
@@ -31,6 +32,8 @@ struct Desktop
                 [this](const ClipboardSnapshot &snapshot) {
                     if (restoresIgnored-- <= 0)
                         put(snapshot);
+                    if (!copiedAfterRestore.isNull())
+                        QTimer::singleShot(0, [this] { put(textOnly(std::exchange(copiedAfterRestore, {}))); });
                 },
             .setText = [this](const QString &text) { put(textOnly(text.toUtf8())); },
             .sendCopy =
@@ -74,12 +77,43 @@ struct Desktop
     quintptr window = 1;
     int changesWhileRead = 0;
     int restoresIgnored = 0;
+    /// What the user copies just after the next restore, before it has been checked.
+    QByteArray copiedAfterRestore;
     bool focusMoves = false;
     QString captured;
     ClipboardWorkflow workflow;
 };
 
 using Setup = std::function<void(Desktop &)>;
+
+/// The messages logged while it lives.
+class HeardMessages
+{
+public:
+    HeardMessages()
+        : m_previous(qInstallMessageHandler(&HeardMessages::hear))
+    {
+        lines().clear();
+    }
+    ~HeardMessages() { qInstallMessageHandler(m_previous); }
+
+    bool contains(const QString &text) const { return lines().join('\n').contains(text); }
+
+private:
+    Q_DISABLE_COPY_MOVE(HeardMessages)
+
+    static QStringList &lines()
+    {
+        static QStringList heard;
+        return heard;
+    }
+    static void hear(QtMsgType /*type*/, const QMessageLogContext & /*context*/, const QString &message)
+    {
+        lines().append(message);
+    }
+
+    QtMessageHandler m_previous;
+};
 
 } // namespace
 
@@ -165,6 +199,33 @@ private Q_SLOTS:
         desktop.put(textOnly("newer"));
         VERIFY_EVENTUALLY(!desktop.workflow.holdsSnapshot());
         QCOMPARE(desktop.content, textOnly("newer"));
+    }
+
+    void leavesACopyMadeDuringTheRestoreCheck_data()
+    {
+        QTest::addColumn<bool>("atTheHandBack");
+        QTest::newRow("after the copy") << false;
+        QTest::newRow("at the hand-back") << true;
+    }
+
+    void leavesACopyMadeDuringTheRestoreCheck()
+    {
+        QFETCH(bool, atTheHandBack);
+        const HeardMessages heard;
+        Desktop desktop;
+        if (!atTheHandBack)
+            desktop.copiedAfterRestore = "newer";
+        QCOMPARE(desktop.capture(), Status::Ok);
+        QCOMPARE(desktop.captured, "selected");
+        if (atTheHandBack) {
+            desktop.copiedAfterRestore = "newer";
+            desktop.workflow.placeText("placed", 0);
+        }
+
+        // Once the check has given up, no further attempt can come.
+        VERIFY_EVENTUALLY(heard.contains("the newer content stays"));
+        QCOMPARE(desktop.content, textOnly("newer"));
+        QVERIFY(!desktop.workflow.holdsSnapshot());
     }
 
     void handBackOutlastsOtherActions()
