@@ -45,6 +45,9 @@ constexpr auto passwordHint = "x-kde-passwordManagerHint";
 /// The shortest that the settings allow, so that warnings come as often as they can.
 constexpr int warningRepeatSeconds = 1;
 constexpr auto probeSpacing = 1100ms;
+/// Between a copy and the next hotkey, as no person is quicker. The program hears of a copy on another connection to
+/// the X server than of keys, and sooner than that it may not have.
+constexpr auto reactionTime = 100ms;
 
 constexpr auto mismatchLine = "Mismatch:";
 constexpr auto probeLine = "looks like Greek";
@@ -402,6 +405,7 @@ void Endurance::replaceOnce(Route route)
     content->setText(usersOwn);
     clipboard().setMimeData(content);
     VERIFY_BEFORE_DEADLINE("the clipboard is the user's", [] { return clipboard().ownsClipboard(); });
+    QTest::qWait(int(reactionTime.count()));
 
     const int replaced = m_log->count(replacedLine);
     keyboard().tap(replaceKeys);
