@@ -57,6 +57,7 @@ constexpr auto connectedLine = "Fcitx5 bridge: addon";
 constexpr auto disconnectedLine = "Fcitx5 bridge: disconnected";
 constexpr auto fallbackLine = "X11: Fcitx5 disconnected";
 constexpr auto focusLine = "of endurance caps [surrounding";
+constexpr auto endLine = "session ended =====";
 
 struct Plan
 {
@@ -245,7 +246,7 @@ void Endurance::staysWellAndLevel()
 
     m_log.emplace(RunningProgram::dataFile(QString()),
                   QStringList{mismatchLine, probeLine, warningCardLine, replacedLine, connectedLine, disconnectedLine,
-                              fallbackLine, focusLine, "[FATAL]"});
+                              fallbackLine, focusLine, endLine, "[FATAL]"});
     m_fcitx.emplace(options);
     m_program.emplace();
     VERIFY_BEFORE_DEADLINE("the addon is connected", [this] { return m_log->count(connectedLine) == 1; });
@@ -296,7 +297,7 @@ void Endurance::staysWellAndLevel()
     for (auto [line, count] : complaints.asKeyValueRange())
         qInfo().noquote() << "In the log" << count << "times:" << line;
     QCOMPARE(m_log->count("[FATAL]"), 0);
-    QVERIFY(m_program->log().endsWith("session ended =====\n") || m_log->rotations() > 0);
+    QCOMPARE(m_log->count(endLine), 1);
     QVERIFY2(!QFile::exists(RunningProgram::dataFile("crash.dmp")), "The program left a crash dump");
     const QString errors = m_program->process().errorOutput();
     QVERIFY2(!errors.contains("Sanitizer:") && !errors.contains(": runtime error: "), qPrintable(errors.right(4000)));
