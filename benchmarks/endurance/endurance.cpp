@@ -26,6 +26,8 @@
 #include <chrono>
 #include <csignal>
 
+#include <X11/Xlib.h>
+
 using namespace std::chrono_literals;
 
 /// For the steps of a round: a failure inside \a call ends the caller too.
@@ -194,6 +196,7 @@ private:
     void confirmHearing();
     void replaceOnce(Route route);
     void openAndCloseSettings();
+    quintptr programWindow();
     void killFcitx5();
     void startFcitx5();
     void waitForFieldReport(int before);
@@ -426,14 +429,27 @@ void Endurance::replaceOnce(Route route)
 void Endurance::openAndCloseSettings()
 {
     runProgram(RunningProgram::path(), {"--settings"});
-    const quintptr window = desktop().waitForWindowOf(m_program->process().id());
+    // The window manager need not give it the focus while the field has just been typed into.
+    quintptr window = 0;
+    VERIFY_BEFORE_DEADLINE("the settings window is there", [&] { return (window = programWindow()) != 0; });
     desktop().requestClose(window);
-    VERIFY_BEFORE_DEADLINE("the settings window has gone", [window] {
-        return !desktop().numbersOf(desktop().rootWindow(), "_NET_CLIENT_LIST").contains(window);
-    });
+    VERIFY_BEFORE_DEADLINE("the settings window has gone", [this] { return programWindow() == 0; });
     m_field->focusHere();
     ++m_settingsOpenings;
     STEP(confirmHearing());
+}
+
+/// A dialog of the program, which the cards are not; 0 if there is none.
+quintptr Endurance::programWindow()
+{
+    static const auto dialog = quintptr(XInternAtom(desktop().display(), "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    const auto id = quintptr(m_program->process().id());
+    for (const quintptr window : desktop().numbersOf(desktop().rootWindow(), "_NET_CLIENT_LIST")) {
+        if (desktop().numbersOf(window, "_NET_WM_PID").value(0) == id
+            && desktop().numbersOf(window, "_NET_WM_WINDOW_TYPE").contains(dialog))
+            return window;
+    }
+    return 0;
 }
 
 void Endurance::killFcitx5()
