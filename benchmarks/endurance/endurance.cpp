@@ -50,6 +50,8 @@ constexpr auto probeSpacing = 1100ms;
 /// Between a copy and the next hotkey, as no person is quicker. The program hears of a copy on another connection to
 /// the X server than of keys, and sooner than that it may not have.
 constexpr auto reactionTime = 100ms;
+/// The program takes requests to open its settings that come sooner after the last one for the same request.
+constexpr auto settingsRequestSpacing = 800ms;
 
 constexpr auto mismatchLine = "Mismatch:";
 constexpr auto probeLine = "looks like Greek";
@@ -215,6 +217,7 @@ private:
     std::optional<LogFollower> m_log;
     std::optional<Field> m_field;
     QElapsedTimer m_sinceProbe;
+    QElapsedTimer m_sinceSettings;
     bool m_fcitxUp = false;
 
     qint64 m_keys = 0;
@@ -428,6 +431,9 @@ void Endurance::replaceOnce(Route route)
 
 void Endurance::openAndCloseSettings()
 {
+    while (m_sinceSettings.isValid() && m_sinceSettings.elapsed() < settingsRequestSpacing.count())
+        QTest::qWait(20);
+    m_sinceSettings.start();
     runProgram(RunningProgram::path(), {"--settings"});
     // The window manager need not give it the focus while the field has just been typed into.
     quintptr window = 0;
