@@ -50,7 +50,7 @@ constexpr auto probeSpacing = 1100ms;
 /// Between a copy and the next hotkey, as no person is quicker. The program hears of a copy on another connection to
 /// the X server than of keys, and sooner than that it may not have.
 constexpr auto reactionTime = 100ms;
-/// The program takes requests to open its settings that come sooner after the last one for the same request.
+/// The program drops a request to open its settings that comes sooner than this after the last one.
 constexpr auto settingsRequestSpacing = 800ms;
 
 constexpr auto mismatchLine = "Mismatch:";
