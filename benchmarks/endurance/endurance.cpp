@@ -645,6 +645,8 @@ int main(int argc, char **argv)
     const ScopedEnvironment inputMethod("QT_IM_MODULE", "fcitx");
     QApplication application(argc, argv);
     const QStringList testArguments = takePlan(QApplication::arguments());
+    // Qt Test ends a test function after five minutes; this one takes longer by design.
+    const ScopedEnvironment timeLimit("QTEST_FUNCTION_TIMEOUT", QString::number(24 * 3600 * 1000));
     Endurance endurance;
     return QTest::qExec(&endurance, testArguments);
 }
