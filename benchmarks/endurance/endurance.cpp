@@ -521,14 +521,14 @@ void Endurance::takeSample(int round)
                         ProcessStats::of(m_program->process().id())};
     m_samples.append(sample);
     if (round == 0)
-        qInfo().noquote() << "round      keys  repl  sett  rest  warnings   RSS MiB   PSS MiB  fds  threads";
+        qInfo().noquote() << "round      keys  repl  sett  rest  warnings   RSS MiB  anon MiB   PSS MiB  fds  threads";
     if (round % plan.tableEvery == 0 || round == plan.rounds)
         printRow(sample);
 }
 
 void Endurance::printRow(const Sample &sample) const
 {
-    qInfo().noquote() << QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    qInfo().noquote() << QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                              .arg(sample.round, 5)
                              .arg(sample.keys, 9)
                              .arg(sample.replacements, 5)
@@ -536,6 +536,7 @@ void Endurance::printRow(const Sample &sample) const
                              .arg(sample.restarts, 5)
                              .arg(sample.warnings, 9)
                              .arg(double(sample.stats.residentKiB) / 1024, 9, 'f', 1)
+                             .arg(double(sample.stats.anonymousKiB) / 1024, 9, 'f', 1)
                              .arg(double(sample.stats.proportionalKiB) / 1024, 9, 'f', 1)
                              .arg(sample.stats.descriptors, 4)
                              .arg(sample.stats.threads, 8);
@@ -564,6 +565,7 @@ void Endurance::judge()
     };
     const Figure all[] = {
         {"resident memory (KiB)", [](const ProcessStats &s) { return double(s.residentKiB); }, true},
+        {"anonymous resident memory (KiB)", [](const ProcessStats &s) { return double(s.anonymousKiB); }, true},
         {"proportional memory (KiB)", [](const ProcessStats &s) { return double(s.proportionalKiB); }, true},
         {"descriptors", [](const ProcessStats &s) { return double(s.descriptors); }, false},
         {"threads", [](const ProcessStats &s) { return double(s.threads); }, false},
@@ -575,15 +577,16 @@ void Endurance::judge()
         const double before = figure.byMean ? mean(early) : largest(early);
         const double after = figure.byMean ? mean(late) : largest(late);
         const bool holds = figure.byMean ? after <= before * allowedGrowth : after <= before;
+        const bool judged = !figure.byMean || plan.judgeMemory;
         qInfo().noquote() << QString("%1: %2 of the second quarter %3, of the last %4 (%5%): %6")
                                  .arg(figure.name, figure.byMean ? "mean" : "largest")
                                  .arg(before, 0, 'f', 0)
                                  .arg(after, 0, 'f', 0)
                                  .arg(before > 0 ? (after / before - 1) * 100 : 0, 0, 'f', 1)
-                                 .arg(holds ? "level" : "GROWS");
-        if (figure.byMean && !plan.judgeMemory)
-            continue;
-        level = level && holds;
+                                 .arg(holds    ? "level"
+                                      : judged ? "GROWS"
+                                               : "grows, not judged here");
+        level = level && (holds || !judged);
     }
     QVERIFY2(level, "The program grows after warming up");
 }

@@ -28,6 +28,7 @@ ProcessStats ProcessStats::of(qint64 processId)
     const QString folder = QString("/proc/%1").arg(processId);
     ProcessStats stats;
     stats.residentKiB = fieldOf(folder + "/status", "VmRSS");
+    stats.anonymousKiB = fieldOf(folder + "/status", "RssAnon");
     stats.threads = int(fieldOf(folder + "/status", "Threads"));
     stats.proportionalKiB = fieldOf(folder + "/smaps_rollup", "Pss");
     const QDir descriptors(folder + "/fd");

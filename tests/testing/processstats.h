@@ -6,6 +6,7 @@
 struct ProcessStats
 {
     qint64 residentKiB = -1;     ///< VmRSS
+    qint64 anonymousKiB = -1;    ///< RssAnon: the resident part of the heap and the stacks, which no file backs.
     qint64 proportionalKiB = -1; ///< Pss: shared pages count by the share of their users.
     int descriptors = -1;        ///< The entries of /proc/PID/fd.
     int threads = -1;
