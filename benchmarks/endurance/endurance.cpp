@@ -431,13 +431,14 @@ void Endurance::replaceOnce(Route route)
 
 void Endurance::openAndCloseSettings()
 {
+    // Counted from the window, which comes only after the program has taken the request.
     while (m_sinceSettings.isValid() && m_sinceSettings.elapsed() < settingsRequestSpacing.count())
         QTest::qWait(20);
-    m_sinceSettings.start();
     runProgram(RunningProgram::path(), {"--settings"});
     // The window manager need not give it the focus while the field has just been typed into.
     quintptr window = 0;
     VERIFY_BEFORE_DEADLINE("the settings window is there", [&] { return (window = programWindow()) != 0; });
+    m_sinceSettings.start();
     desktop().requestClose(window);
     VERIFY_BEFORE_DEADLINE("the settings window has gone", [this] { return programWindow() == 0; });
     m_field->focusHere();
