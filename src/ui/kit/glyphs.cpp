@@ -34,6 +34,16 @@ constexpr EditingAction editingActions[] = {
     {"Select All"_L1, QKeySequence::SelectAll, "select_all"_L1},
 };
 
+/// The file's icon, made once. Qt keeps the renderings of an SVG icon in the application's pixmap cache under that
+/// icon's own serial number, so a new icon at every use would fill the cache with renderings never asked for again.
+QIcon fileIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    if (!icons.contains(path))
+        icons.insert(path, QIcon(path));
+    return icons.value(path);
+}
+
 /// Every pixel keeps its alpha and takes the colour.
 QPixmap renderInColor(const QIcon &icon, QSize pixels, double scale, QIcon::State state, const QColor &color)
 {
@@ -58,7 +68,7 @@ class GlyphEngine : public QIconEngine
 {
 public:
     GlyphEngine(const QString &name, const QString &token, const QColor &fixedColor)
-        : m_icon(glyphPath(name))
+        : m_icon(fileIcon(glyphPath(name)))
         , m_token(token)
         , m_fixedColor(fixedColor)
     {
@@ -157,7 +167,7 @@ QPixmap contrastGlyph(const QString &path, const QColor &ground, int size, doubl
 {
     const double luminance = (0.299 * ground.red() + 0.587 * ground.green() + 0.114 * ground.blue()) / 255;
     const double scale = validScale(devicePixelRatio);
-    return renderInColor(QIcon(path), QSize(size, size) * scale, scale, QIcon::Off,
+    return renderInColor(fileIcon(path), QSize(size, size) * scale, scale, QIcon::Off,
                          QColor::fromRgb(luminance > brightGroundLuminance ? darkInk : lightInk));
 }
 
