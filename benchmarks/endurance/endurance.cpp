@@ -225,6 +225,7 @@ private:
     int m_settingsOpenings = 0;
     int m_restarts = 0;
     int m_probes = 0;
+    int m_clipboardsLost = 0;
     Pace m_pace[2];
     QList<Sample> m_samples;
 };
@@ -308,6 +309,9 @@ void Endurance::staysWellAndLevel()
     const QString errors = m_program->process().errorOutput();
     QVERIFY2(!errors.contains("Sanitizer:") && !errors.contains(": runtime error: "), qPrintable(errors.right(4000)));
     judge();
+    QVERIFY2(m_clipboardsLost == 0, qPrintable(QString("%1 of %2 replacements left another clipboard than the user's")
+                                                   .arg(m_clipboardsLost)
+                                                   .arg(m_replacements)));
 }
 
 void Endurance::cleanup()
@@ -420,12 +424,18 @@ void Endurance::replaceOnce(Route route)
     QVERIFY2(eventually([&] { return m_log->count(replacedLine) > replaced; }), "No card told of the replacement");
     if (route == Route::Fcitx5)
         QVERIFY2(clipboard().ownsClipboard(), "The clipboard was borrowed although the addon could replace");
-    QVERIFY2(eventually([&] {
-                 const QMimeData *now = clipboard().mimeData();
-                 return now != nullptr && now->text() == usersOwn && !now->hasFormat(passwordHint);
-             }),
-             qPrintable("The clipboard holds " + describe(clipboard().text()) + " after replacement "
-                        + QString::number(m_replacements)));
+    // A clipboard that does not come back is counted and told, and the run goes on to its memory verdict.
+    const auto isTheUsers = [&] {
+        const QMimeData *now = clipboard().mimeData();
+        return now != nullptr && now->text() == usersOwn && !now->hasFormat(passwordHint);
+    };
+    if (!eventually(isTheUsers)) {
+        ++m_clipboardsLost;
+        qWarning().noquote() << "After replacement" << m_replacements
+                             << (route == Route::X11 ? "through the clipboard" : "through the addon")
+                             << "the clipboard holds" << describe(clipboard().text()) << "where the user had"
+                             << describe(usersOwn);
+    }
     ++m_replacements;
 }
 
