@@ -34,16 +34,6 @@ constexpr EditingAction editingActions[] = {
     {"Select All"_L1, QKeySequence::SelectAll, "select_all"_L1},
 };
 
-/// The file's icon, made once. Qt keeps the renderings of an SVG icon in the application's pixmap cache under that
-/// icon's own serial number, so a new icon at every use would fill the cache with renderings never asked for again.
-QIcon fileIcon(const QString &path)
-{
-    static QHash<QString, QIcon> icons;
-    if (!icons.contains(path))
-        icons.insert(path, QIcon(path));
-    return icons.value(path);
-}
-
 /// Every pixel keeps its alpha and takes the colour.
 QPixmap renderInColor(const QIcon &icon, QSize pixels, double scale, QIcon::State state, const QColor &color)
 {
@@ -152,6 +142,14 @@ void styleAction(QAction *action)
 }
 
 } // namespace
+
+QIcon fileIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    if (!icons.contains(path))
+        icons.insert(path, QIcon(path));
+    return icons.value(path);
+}
 
 QIcon glyph(const QString &name, const QString &token)
 {

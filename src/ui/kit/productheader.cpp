@@ -1,5 +1,7 @@
 #include "ui/kit/productheader.h"
+
 #include "ui/kit/boxlayout.h"
+#include "ui/kit/glyphs.h"
 
 #include "support/product.h"
 #include "ui/kit/labels.h"
@@ -15,7 +17,7 @@ constexpr auto notice = "What you type stays on this computer"_L1;
 
 QIcon productWindowIcon()
 {
-    return QIcon(u":/resources/icons/tolvane_32x32.png"_s);
+    return Theme::fileIcon(u":/resources/icons/tolvane_32x32.png"_s);
 }
 
 QWidget *makeProductHeader(QWidget *parent)
@@ -26,7 +28,7 @@ QWidget *makeProductHeader(QWidget *parent)
 
     QLabel *logo = makePlainLabel("productHeaderLogo"_L1);
     logo->setFixedSize(logoSize);
-    logo->setPixmap(QIcon(u":/resources/icons/tolvane.svg"_s).pixmap(logoSize, header->devicePixelRatio()));
+    logo->setPixmap(Theme::fileIcon(u":/resources/icons/tolvane.svg"_s).pixmap(logoSize, header->devicePixelRatio()));
     const QString text = u"%1 %2 · %3"_s.arg(Product::displayName, Product::version, notice);
 
     auto *row = makeLayout<QHBoxLayout>(header, {}, 8);

@@ -2,6 +2,7 @@
 
 #include "support/product.h"
 #include "ui/kit/boxlayout.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/labels.h"
 #include "ui/settings/settingschrome.h"
 #include "ui/settings/settingshost.h"
@@ -96,7 +97,8 @@ AboutPage::AboutPage(SettingsContext &context, QWidget *contentParent, QObject *
 void AboutPage::addIdentity(QVBoxLayout *group)
 {
     QLabel *logo = makePlainLabel("aboutLogo"_L1);
-    logo->setPixmap(QIcon(u":/resources/icons/tolvane_64x64.png"_s).pixmap(logoSize, m_content->devicePixelRatio()));
+    logo->setPixmap(
+        Theme::fileIcon(u":/resources/icons/tolvane_64x64.png"_s).pixmap(logoSize, m_content->devicePixelRatio()));
     logo->setAlignment(Qt::AlignCenter);
     logo->setFixedWidth(logoColumnWidth);
 
