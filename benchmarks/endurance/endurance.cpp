@@ -553,9 +553,9 @@ void Endurance::printRow(const Sample &sample) const
                              .arg(sample.stats.threads, 8);
 }
 
-/// Level means: after the first quarter of the rounds, which warms up, the mean of the last quarter's memory is at
-/// most 5% above that of the second quarter, and the last quarter never has more descriptors or threads than the
-/// second quarter had at most.
+/// Level means: after the first quarter of the rounds, which warms up, the mean of the last quarter's resident and
+/// anonymous memory is at most 5% above that of the second quarter, and the last quarter never has more descriptors
+/// or threads than the second quarter had at most. The proportional share is shown only.
 void Endurance::judge()
 {
     constexpr double allowedGrowth = 1.05;
@@ -573,11 +573,12 @@ void Endurance::judge()
         const char *name;
         std::function<double(const ProcessStats &)> read;
         bool byMean;
+        bool judged = true; ///< The proportional share follows what other processes happen to map as well.
     };
     const Figure all[] = {
         {"resident memory (KiB)", [](const ProcessStats &s) { return double(s.residentKiB); }, true},
         {"anonymous resident memory (KiB)", [](const ProcessStats &s) { return double(s.anonymousKiB); }, true},
-        {"proportional memory (KiB)", [](const ProcessStats &s) { return double(s.proportionalKiB); }, true},
+        {"proportional memory (KiB)", [](const ProcessStats &s) { return double(s.proportionalKiB); }, true, false},
         {"descriptors", [](const ProcessStats &s) { return double(s.descriptors); }, false},
         {"threads", [](const ProcessStats &s) { return double(s.threads); }, false},
     };
@@ -588,7 +589,7 @@ void Endurance::judge()
         const double before = figure.byMean ? mean(early) : largest(early);
         const double after = figure.byMean ? mean(late) : largest(late);
         const bool holds = figure.byMean ? after <= before * allowedGrowth : after <= before;
-        const bool judged = !figure.byMean || plan.judgeMemory;
+        const bool judged = figure.judged && (!figure.byMean || plan.judgeMemory);
         qInfo().noquote() << QString("%1: %2 of the second quarter %3, of the last %4 (%5%): %6")
                                  .arg(figure.name, figure.byMean ? "mean" : "largest")
                                  .arg(before, 0, 'f', 0)
