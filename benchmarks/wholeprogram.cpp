@@ -9,7 +9,7 @@
 
 #include "testing/childprocess.h"
 #include "testing/files.h"
-#include "testing/processfigures.h"
+#include "testing/processstats.h"
 #include "testing/runningprogram.h"
 #include "testing/soundserver.h"
 #include "testing/testdesktop.h"
@@ -203,8 +203,9 @@ Start settledStart()
     const Running running;
     std::this_thread::sleep_for(settleTime);
     Start start = running.start();
-    start.residentKiB = residentKiB(running.id());
-    start.proportionalKiB = proportionalKiB(running.id());
+    const ProcessStats settled = ProcessStats::of(running.id());
+    start.residentKiB = settled.residentKiB;
+    start.proportionalKiB = settled.proportionalKiB;
     return start;
 }
 
@@ -226,12 +227,12 @@ void measureIdle(Figures &program, Figures &bare)
     const Program runningProgram;
     const BareProgram runningBare;
     std::this_thread::sleep_for(settleTime);
-    const double programBefore = processorSeconds(runningProgram.id());
-    const double bareBefore = processorSeconds(runningBare.id());
+    const double programBefore = ProcessStats::of(runningProgram.id()).processorSeconds;
+    const double bareBefore = ProcessStats::of(runningBare.id()).processorSeconds;
     std::this_thread::sleep_for(idleTime);
     const double seconds = std::chrono::duration<double>(idleTime).count();
-    program.idlePercent = 100 * (processorSeconds(runningProgram.id()) - programBefore) / seconds;
-    bare.idlePercent = 100 * (processorSeconds(runningBare.id()) - bareBefore) / seconds;
+    program.idlePercent = 100 * (ProcessStats::of(runningProgram.id()).processorSeconds - programBefore) / seconds;
+    bare.idlePercent = 100 * (ProcessStats::of(runningBare.id()).processorSeconds - bareBefore) / seconds;
 }
 
 double millisecondsBetween(WindowWatch::Clock::time_point from, WindowWatch::Clock::time_point to)
@@ -266,7 +267,7 @@ Latencies measureLatency()
     std::fprintf(stderr, "\n");
     if (const int warnings = int(program.log().text().count("Mismatch:")); warnings != wordCount + 1)
         qFatal("The program warned %d times for %d words", warnings, wordCount + 1);
-    latencies.residentKiBAfter = residentKiB(program.id());
+    latencies.residentKiBAfter = ProcessStats::of(program.id()).residentKiB;
     return latencies;
 }
 

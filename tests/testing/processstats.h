@@ -10,6 +10,7 @@ struct ProcessStats
     qint64 proportionalKiB = -1; ///< Pss: shared pages count by the share of their users.
     int descriptors = -1;        ///< The entries of /proc/PID/fd.
     int threads = -1;
+    double processorSeconds = -1; ///< User and kernel time together.
 
     static ProcessStats of(qint64 processId);
 };
