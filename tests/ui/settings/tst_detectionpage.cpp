@@ -223,7 +223,8 @@ private Q_SLOTS:
         window.dialog->selectPage(SettingsDialog::DetectionRow);
         window.dialog->show();
         window.dialog->activateWindow();
-        waitUntil("the window is in front", [&] { return desktop().focusedWindow() == window.dialog->winId(); });
+        const auto inFront = [&] { return desktop().focusedWindow() == window.dialog->winId(); };
+        waitUntil("the window is in front", inFront);
 
         // Delete in the field asks nothing; in the list it asks, and Cancel is the default.
         auto *field = window.find<QLineEdit>("newLearnedWord");
@@ -240,6 +241,8 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(!question.isEmpty());
         QCOMPARE(question, QString("Remove \"%1alpha%2\" from this dictionary?").arg(QChar(0x2068), QChar(0x2069)));
         QCOMPARE(shownWords(list).size(), 4);
+        // The window manager hands the focus back a little after the box has gone; a key before that is lost.
+        waitUntil("the window is in front again", inFront);
 
         for (const int row : {0, 1, 3})
             list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
