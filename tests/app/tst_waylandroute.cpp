@@ -1,3 +1,4 @@
+#include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/fcitxdaemon.h"
 #include "testing/runningprogram.h"
@@ -59,7 +60,15 @@ void waitForField(const RunningProgram &program)
 void typeAWrongWord(const RunningProgram &program)
 {
     keyboard().type("ghbdtn ");
-    waitUntil("the program hears the word", [&] { return program.log().contains("Mismatch:"); });
+    if (!eventually([&] { return program.log().contains("Mismatch:"); }))
+        qFatal("The program did not hear the word:\n%s", qPrintable(program.log()));
+}
+
+/// The session's primary selection, as any of its programs can read it.
+QString primarySelection()
+{
+    ChildProcess paste("wl-paste", {"--primary", "--no-newline"});
+    return paste.output();
 }
 
 } // namespace
@@ -106,6 +115,8 @@ private Q_SLOTS:
         waitForField(program);
         typeAWrongWord(program);
         keyboard().tap("Ctrl+A");
+        // The selection reaches Fcitx5 through the compositor, on its own way; a user presses the hotkey on seeing it.
+        COMPARE_EVENTUALLY(primarySelection(), "ghbdtn ");
         keyboard().tap(replaceKeys);
         QVERIFY(program.shows("Converted and replaced"));
         QVERIFY(program.log().contains("Fcitx5 bridge: selection source: primary"));
