@@ -61,7 +61,7 @@ QVariant ScreenReader::call(const QString &service, const QString &path, const Q
     message.setArguments(arguments);
     // The program may be waiting for this process, say for its clipboard, so the wait runs the event loop. It is
     // Qt's own blocking call, QDBus::BlockWithGui, that now and then misses its answer and waits for good.
-    const QDBusPendingCall pending = m_bus.asyncCall(message, int(answerTime.count()));
+    const QDBusPendingCall pending = m_bus.asyncCall(message, int(std::chrono::milliseconds(answerTime).count()));
     QDBusPendingCallWatcher watcher(pending);
     if (!watcher.isFinished()) {
         QEventLoop loop;
