@@ -62,16 +62,32 @@ QString textOf(const QPlainTextEdit &field)
     return field.toPlainText();
 }
 
-/// The context id of the last FOCUS whose capabilities hold the word.
+/// The context id of the last FOCUS whose capabilities hold the word. A field of this process is also waited for until
+/// Fcitx5 has placed it and it has the focus there (see FcitxDaemon::placementOf); one that lost it in Fcitx5
+/// meanwhile is focused anew, as a click into it would do.
 std::string focusWith(BridgePeer &peer, const QString &capability = "surrounding")
 {
     std::string ctx;
+    std::string lastFocused;
+    std::size_t seen = 0;
     const bool found = eventually([&] {
-        for (const Message &message : peer.received()) {
+        const std::vector<Message> &received = peer.received();
+        for (; seen < received.size(); ++seen) {
+            const Message &message = received[seen];
             if (message.type == kFocus && valueOf(message, "caps").split(',').contains(capability))
                 ctx = message.get("ctx");
+            if (message.type == kFocus)
+                lastFocused = message.get("ctx");
+            if (message.type == kBlur && message.get("ctx") == lastFocused && QApplication::focusWidget()) {
+                QWidget *field = QApplication::focusWidget();
+                field->clearFocus();
+                field->setFocus();
+            }
         }
-        return !ctx.empty();
+        const QString program = QCoreApplication::applicationName();
+        return !ctx.empty()
+               && (!QApplication::focusWidget()
+                   || FcitxDaemon::placementOf(program) == FcitxDaemon::Placement::Focused);
     });
     if (!found) {
         for (const Message &message : peer.received())
@@ -445,8 +461,12 @@ private Q_SLOTS:
         FcitxDaemon daemon;
         QCOMPARE(nextLine(*program), "HELLO");
         Field<QPlainTextEdit> field;
-        QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
+        // Once placed, the field has its keys from Fcitx5, and a key gives it back a focus that the move took.
+        waitUntil("Fcitx5 places the field", [] {
+            return FcitxDaemon::placementOf(QCoreApplication::applicationName()) != FcitxDaemon::Placement::Unplaced;
+        });
         typeInto(field, "a", "a");
+        QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
         QCOMPARE(nextStartingWith(*program, "KEY"), "KEY a");
 
         // Far more reports than the socket's buffer holds: the addon keeps the rest and must not wait for the program.

@@ -7,11 +7,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -68,23 +67,41 @@ int focusReports(const RunningProgram &program, const QString &caps, const QStri
     return int(program.log().count(QString("of %1 caps [%2").arg(owner, caps)));
 }
 
+/// A field of this process whose focus in Fcitx5 has ended while it still has the focus here is focused anew, as a
+/// click into it would do (see FcitxDaemon::placementOf). \a answered is where in the log the last such end was
+/// answered.
+void refocusIfDropped(const RunningProgram &program, qsizetype *answered)
+{
+    QWidget *field = QApplication::focusWidget();
+    if (!field)
+        return;
+    const QString log = program.log();
+    static const QRegularExpression focusOn(R"(Fcitx5 bridge: focus on (\w+) of (\S+) caps)");
+    QRegularExpressionMatch last;
+    for (QRegularExpressionMatchIterator it = focusOn.globalMatch(log); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch() || last.captured(2) != QCoreApplication::applicationName())
+        return;
+    const qsizetype left = log.indexOf("Fcitx5 bridge: focus left " + last.captured(1) + "\n", last.capturedEnd());
+    if (left > *answered) {
+        *answered = left;
+        field->clearFocus();
+        field->setFocus();
+    }
+}
+
 /// Until Fcitx5 has told the program of the field, the toolkit hands the field its keys without asking Fcitx5.
 void waitForFocusReport(const RunningProgram &program, int before, const QString &caps = "surrounding",
                         const QString &owner = "tst_fcitx5route")
 {
-    if (!eventually([&] { return focusReports(program, caps, owner) > before; }))
+    qsizetype answered = -1;
+    if (!eventually([&] {
+            refocusIfDropped(program, &answered);
+            return focusReports(program, caps, owner) > before
+                   && FcitxDaemon::placementOf(owner) == FcitxDaemon::Placement::Focused;
+        })) {
         qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
-}
-
-bool reportedWithin(const RunningProgram &program, int before, std::chrono::milliseconds time)
-{
-    const QDeadlineTimer deadline(time);
-    while (!deadline.hasExpired()) {
-        if (focusReports(program, "surrounding") > before)
-            return true;
-        QTest::qWait(20);
     }
-    return false;
 }
 
 /// A field of this process that the addon has reported to the program.
@@ -92,13 +109,6 @@ std::unique_ptr<Field> reportedField(const RunningProgram &program, const QStrin
 {
     const int before = focusReports(program, "surrounding");
     auto field = std::make_unique<Field>(text);
-    // On a crowded machine the window manager's activation and this process's own can cross, and Qt's input-method
-    // module then ends the field's focus in Fcitx5 just after it began, without beginning it again: seen once in a
-    // full parallel run, as "focus on" followed at once by "focus left". A user would click into the field again.
-    if (!reportedWithin(program, before, std::chrono::seconds(5))) {
-        field->clearFocus();
-        field->setFocus();
-    }
     waitForFocusReport(program, before);
     return field;
 }

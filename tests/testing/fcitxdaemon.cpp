@@ -6,8 +6,16 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -18,6 +26,8 @@ constexpr auto unusedAddons = "classicui,kimpanel,notificationitem,notifications
 /// Those of a Wayland session, which are of use only in one.
 constexpr auto waylandAddons = "wayland,waylandim";
 constexpr auto systemAddonDirectory = FCITX5_ADDON_DIRECTORY;
+/// A daemon that is alive answers in far less; one that is not is asked again by the caller's wait.
+constexpr auto answerTime = std::chrono::seconds(2);
 
 QByteArray profileOf(const QStringList &inputMethods)
 {
@@ -33,6 +43,49 @@ bool isOnTheBus()
 {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     return bus != nullptr && bus->isServiceRegistered(busName).value();
+}
+
+/// The daemon's account of its focus groups and their input contexts, or an empty text.
+QString debugInfo()
+{
+    const QDBusMessage message =
+        QDBusMessage::createMethodCall(busName, "/controller", "org.fcitx.Fcitx.Controller1", "DebugInfo");
+    // Qt's own blocking call now and then misses its answer and waits for good.
+    const QDBusPendingCall pending =
+        QDBusConnection::sessionBus().asyncCall(message, int(std::chrono::milliseconds(answerTime).count()));
+    QDBusPendingCallWatcher watcher(pending);
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(answerTime, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QDBusMessage reply = watcher.reply();
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+}
+
+/// A field that Fcitx5 keeps in the focus group of a display.
+struct GroupedField
+{
+    QString program;
+    bool focused = false;
+};
+
+QList<GroupedField> groupedFields()
+{
+    // "Group [x11::1] has 1 InputContext(s)", its contexts one a line, then "Input Context without group" and those.
+    static const QRegularExpression context(R"(^\s*IC \[\w+\] program:(.*) frontend:\S* cap:\w+ focus:(\d)$)");
+    QList<GroupedField> fields;
+    bool inGroup = false;
+    for (const QString &line : debugInfo().split('\n')) {
+        if (line.startsWith("Group ["))
+            inGroup = true;
+        else if (line.startsWith("Input Context without group"))
+            inGroup = false;
+        else if (const QRegularExpressionMatch match = context.match(line); inGroup && match.hasMatch())
+            fields.append({match.captured(1), match.captured(2) == "1"});
+    }
+    return fields;
 }
 
 } // namespace
@@ -78,4 +131,14 @@ void FcitxDaemon::start()
     m_process.emplace("fcitx5", QStringList{"--disable", disabled});
     if (!eventually(isOnTheBus))
         qFatal("Fcitx5 did not come on the bus: %s", qPrintable(log()));
+}
+
+FcitxDaemon::Placement FcitxDaemon::placementOf(const QString &program)
+{
+    Placement placement = Placement::Unplaced;
+    for (const GroupedField &field : groupedFields()) {
+        if (field.program == program)
+            placement = std::max(placement, field.focused ? Placement::Focused : Placement::Unfocused);
+    }
+    return placement;
 }

@@ -39,6 +39,15 @@ public:
     /// Ends the daemon and starts it again, with the same options.
     void restart();
 
+    /// Where Fcitx5 says that it has the field of the named program.
+    ///
+    /// A toolkit's new input context is put into the focus group of its X display when the toolkit's note about it
+    /// comes in through the X server, and the move ends the context's focus. The note can come after the toolkit's
+    /// focus-in, which goes through D-Bus: then the field keeps the focus in the toolkit but has lost it in Fcitx5,
+    /// until the next key or focus change. Until the field is placed, a focus that Fcitx5 reports may still end so.
+    enum class Placement { Unplaced, Unfocused, Focused };
+    static Placement placementOf(const QString &program);
+
 private:
     void start();
 
