@@ -118,6 +118,8 @@ QRect RunningProgram::placeOf(const QString &text)
 
 QRect RunningProgram::restingPlace(const QString &text, bool last)
 {
+    // It must have come to rest, and be on the screen: a window that the program has only just shown is read out
+    // before the server shows it.
     QRect place;
     waitUntil(qPrintable("the screen shows " + text), [&] {
         const QRect before = std::exchange(place, {});
@@ -125,7 +127,7 @@ QRect RunningProgram::restingPlace(const QString &text, bool last)
             if (item.text.simplified().contains(text) && (last || !place.isValid()))
                 place = item.geometry;
         }
-        return place.isValid() && place == before;
+        return place.isValid() && place == before && desktop().processAt(place.center()) == m_process->id();
     });
     return place;
 }

@@ -30,6 +30,19 @@ Window parentOf(Display *display, Window window)
     return parent;
 }
 
+QList<Window> childrenOf(Display *display, Window window)
+{
+    const X11ErrorTrap trap;
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    uint count = 0;
+    XQueryTree(display, window, &root, &parent, &children, &count);
+    QList<Window> list(children, children + count);
+    XFree(children);
+    return list;
+}
+
 } // namespace
 
 XClient::XClient()
@@ -220,6 +233,24 @@ void XClient::movePointer(QPoint position)
 {
     XTestFakeMotionEvent(m_display, -1, position.x(), position.y(), CurrentTime);
     XSync(m_display, True);
+}
+
+qint64 XClient::processAt(QPoint position) const
+{
+    const Window root = rootWindow();
+    Window top = None;
+    int x = 0;
+    int y = 0;
+    if (!XTranslateCoordinates(m_display, root, root, position.x(), position.y(), &x, &y, &top) || top == None)
+        return 0;
+    // A managed window sits inside the window manager's frame.
+    QList<Window> windows = {top};
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (const QList<quintptr> process = numbersOf(windows[i], "_NET_WM_PID"); !process.isEmpty())
+            return qint64(process.first());
+        windows += childrenOf(m_display, windows[i]);
+    }
+    return 0;
 }
 
 void XClient::click(QPoint position)

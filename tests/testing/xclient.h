@@ -51,6 +51,8 @@ public:
     /// False if another client has the combination.
     bool grabKey(Protocol protocol, uint keyCode, uint modifiers);
 
+    /// The process of the top-level window that is on top at the point, as far as it names itself; 0 for none.
+    qint64 processAt(QPoint position) const;
     void movePointer(QPoint position);
     void click(QPoint position);
 
