@@ -74,10 +74,14 @@ private Q_SLOTS:
         writeFile(home.filePath(u".config/fcitx5/profile"_s),
                   "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=keyboard-us\n\n"
                   "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n[GroupOrder]\n0=Default\n");
+        // The processes of this round alone: a Fcitx5 of the same user elsewhere on the machine would pass for its.
+        const QString processes = home.filePath(u"proc"_s);
+        QVERIFY(QDir().mkpath(processes));
         // im-config run by root would choose for the whole system.
         const Unprivileged user(home);
 
         Environment env = Environment::current();
+        env.procRoot = processes;
         env.currentDesktop = u"KDE"_s;
         env.x11Session = true;
         env.addonSourceDir = QString::fromUtf8(BUILT_ADDON_FOLDER);
@@ -99,6 +103,7 @@ private Q_SLOTS:
         // The next login, as far as Fcitx5 is concerned.
         ChildProcess fcitx5(u"/bin/sh"_s, {u"-c"_s, u". \"$HOME/.xsessionrc\" && exec fcitx5 --disable %1 2>\"$HOME/"
                                                     "fcitx5.log\""_s.arg(QLatin1StringView(unusedAddons))});
+        QVERIFY(QFile::link(u"/proc/%1"_s.arg(fcitx5.id()), u"%1/%2"_s.arg(processes).arg(fcitx5.id())));
         COMPARE_EVENTUALLY(rowTitled(dialog, u"Connect Tolvane to Fcitx5"_s).mark, u"Done"_s);
         QCOMPARE(rowTitled(dialog, u"Log out and back in"_s).text, u"Fcitx5 loaded it when this session started."_s);
         QCOMPARE(rowTitled(dialog, u"Give Fcitx5 your keyboard layouts"_s).text,
