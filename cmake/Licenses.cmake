@@ -164,7 +164,7 @@ function(tolvane_describe_libraries)
     endforeach()
     set_property(GLOBAL PROPERTY TOLVANE_xkbcommon_SOURCE "https://xkbcommon.org/")
 
-    foreach(module Fcitx5Core Fcitx5Utils Fcitx5Config)
+    foreach(module Fcitx5Core Fcitx5Utils)
         tolvane_module_version(version ${module})
         tolvane_module_library(file ${module} ${module})
         tolvane_component(${module} NAME "Fcitx5 ${module}" VERSION "${version}" FILE "${file}"
@@ -173,7 +173,6 @@ function(tolvane_describe_libraries)
     endforeach()
     set_property(GLOBAL PROPERTY TOLVANE_Fcitx5Core_NAME "Fcitx5 core library")
     set_property(GLOBAL PROPERTY TOLVANE_Fcitx5Utils_NAME "Fcitx5 utility library")
-    set_property(GLOBAL PROPERTY TOLVANE_Fcitx5Config_NAME "Fcitx5 configuration library")
 endfunction()
 
 function(tolvane_describe_data)

@@ -112,9 +112,9 @@ void AboutPage::addIdentity(QVBoxLayout *group)
     row->addWidget(logo);
     row->addWidget(makeRichLabel("aboutIdentity"_L1, identity.arg(Product::displayName, Product::version)), 1);
     row->addWidget(makeHint(tr("Tolvane uses Qt under the GNU Lesser General Public License version 3. The LGPL and "
-                               "GPL texts, the corresponding-source information for the Qt build shipped with "
-                               "Tolvane, and the notices for every other component are in the licenses folder beside "
-                               "the application. Start with INVENTORY.md.")));
+                               "GPL texts, the corresponding-source information for the Qt build it runs with, and "
+                               "the notices for every other component are in the licenses folder beside the "
+                               "application. Start with INVENTORY.md.")));
 }
 
 void AboutPage::addHelp(QVBoxLayout *group)
