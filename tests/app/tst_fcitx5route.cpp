@@ -188,7 +188,14 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(!isConnected(program));
         QVERIFY(program.log().contains("X11: Fcitx5 disconnected; keys and layouts come from the X server."));
         desktop().setLayouts({"us", "de"}); // Fcitx5 left the X server with the layout of its input method alone.
-        VERIFY_EVENTUALLY(program.log().contains(R"(Installed layouts changed: QList("us", "de"))"));
+        // The second group is German only to a program that has read the new layouts. The debug line of that may
+        // wait in the log's buffer for the next line of another level, which a switch writes.
+        const int englishBefore = int(program.log().count("Active layout: us"));
+        desktop().lockLayout(1);
+        VERIFY_EVENTUALLY(program.log().contains("Active layout: de"));
+        desktop().lockLayout(0);
+        VERIFY_EVENTUALLY(program.log().count("Active layout: us") > englishBefore);
+        QVERIFY(program.log().contains(R"(Installed layouts changed: QList("us", "de"))"));
         QVERIFY(warnsOnce("zeitung", "de", "yeitung", "German"));
         QCOMPARE(program.log().count("Mismatch:"), 3);
     }
