@@ -5,6 +5,7 @@
 #include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/files.h"
+#include "testing/sessionbus.h"
 #include "testing/testdesktop.h"
 #include "testing/textfield.h"
 #include "ui/kit/theme.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(processes));
         // im-config run by root would choose for the whole system.
         const Unprivileged user(home);
+        // Fcitx5 and the fields of the login talk through the user's session bus.
+        const SessionBus bus;
 
         Environment env = Environment::current();
         env.procRoot = processes;
@@ -109,8 +112,7 @@ private Q_SLOTS:
         QCOMPARE(rowTitled(dialog, u"Give Fcitx5 your keyboard layouts"_s).text,
                  u"Fcitx5 reports its layouts once a text field has the keyboard. Click into one."_s);
 
-        const ScopedEnvironment inputMethod("GTK_IM_MODULE", u"xim"_s);
-        const ScopedEnvironment server("XMODIFIERS", u"@im=fcitx"_s);
+        const ScopedEnvironment inputMethod("GTK_IM_MODULE", u"fcitx"_s);
         const TextField field;
         COMPARE_EVENTUALLY(rowTitled(dialog, u"Give Fcitx5 your keyboard layouts"_s).text,
                            u"Tolvane can give Fcitx5 your desktop's layouts: us, ru."_s);
