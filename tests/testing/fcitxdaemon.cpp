@@ -1,5 +1,6 @@
 #include "testing/fcitxdaemon.h"
 
+#include "testing/dbuscall.h"
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/waiting.h"
@@ -7,12 +8,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -50,17 +48,7 @@ QString debugInfo()
 {
     const QDBusMessage message =
         QDBusMessage::createMethodCall(busName, "/controller", "org.fcitx.Fcitx.Controller1", "DebugInfo");
-    // Qt's own blocking call now and then misses its answer and waits for good.
-    const QDBusPendingCall pending =
-        QDBusConnection::sessionBus().asyncCall(message, int(std::chrono::milliseconds(answerTime).count()));
-    QDBusPendingCallWatcher watcher(pending);
-    if (!watcher.isFinished()) {
-        QEventLoop loop;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(answerTime, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    const QDBusMessage reply = watcher.reply();
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), message, answerTime);
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
 }
 

@@ -1,12 +1,11 @@
 #include "testing/screenreader.h"
 
+#include "testing/dbuscall.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 
@@ -59,17 +58,7 @@ QVariant ScreenReader::call(const QString &service, const QString &path, const Q
     QDBusMessage message =
         QDBusMessage::createMethodCall(service, path, method.section('.', 0, -2), method.section('.', -1));
     message.setArguments(arguments);
-    // The program may be waiting for this process, say for its clipboard, so the wait runs the event loop. It is
-    // Qt's own blocking call, QDBus::BlockWithGui, that now and then misses its answer and waits for good.
-    const QDBusPendingCall pending = m_bus.asyncCall(message, int(std::chrono::milliseconds(answerTime).count()));
-    QDBusPendingCallWatcher watcher(pending);
-    if (!watcher.isFinished()) {
-        QEventLoop loop;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(answerTime, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    const QDBusMessage reply = watcher.reply();
+    const QDBusMessage reply = callWithin(m_bus, message, answerTime);
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
 }
 

@@ -18,29 +18,33 @@ void destroyImage(XImage *image)
     XDestroyImage(image);
 }
 
-Window parentOf(Display *display, Window window)
+struct Tree
+{
+    Window parent = None;
+    QList<Window> children; ///< From the bottom of the stack to its top.
+};
+
+Tree treeOf(Display *display, Window window)
 {
     const X11ErrorTrap trap;
     Window root = None;
-    Window parent = None;
+    Tree tree;
     Window *children = nullptr;
     uint count = 0;
-    XQueryTree(display, window, &root, &parent, &children, &count);
+    XQueryTree(display, window, &root, &tree.parent, &children, &count);
+    tree.children = QList<Window>(children, children + count);
     XFree(children);
-    return parent;
+    return tree;
+}
+
+Window parentOf(Display *display, Window window)
+{
+    return treeOf(display, window).parent;
 }
 
 QList<Window> childrenOf(Display *display, Window window)
 {
-    const X11ErrorTrap trap;
-    Window root = None;
-    Window parent = None;
-    Window *children = nullptr;
-    uint count = 0;
-    XQueryTree(display, window, &root, &parent, &children, &count);
-    QList<Window> list(children, children + count);
-    XFree(children);
-    return list;
+    return treeOf(display, window).children;
 }
 
 } // namespace
