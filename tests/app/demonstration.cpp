@@ -21,7 +21,7 @@ int main(int argc, char **argv)
 
     TestDesktop throwaway(TestDesktop::Tray::Present, {960, 540});
     throwaway.setLayouts({"us", "ru"});
-    RunningProgram::writeSettings();
+    RunningProgram::writeSettings({{"eula_accepted_version", RunningProgram::agreementVersion(programPath)}});
     RunningProgram program({}, RunningProgram::Wait::UntilStarted, programPath);
     const TextField field;
 

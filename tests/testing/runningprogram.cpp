@@ -60,9 +60,10 @@ QString RunningProgram::dataFile(const QString &name)
     return qEnvironmentVariable("XDG_DATA_HOME") + "/zemto/Tolvane/" + name;
 }
 
-QString RunningProgram::agreementVersion()
+QString RunningProgram::agreementVersion(const QString &program)
 {
-    return EulaConsent::versionOf(QString::fromUtf8(readFile(QFileInfo(path()).dir().filePath("licenses/EULA.txt"))));
+    const QDir folder = QFileInfo(QFileInfo(program).canonicalFilePath()).dir();
+    return EulaConsent::versionOf(QString::fromUtf8(readFile(folder.filePath("licenses/EULA.txt"))));
 }
 
 void RunningProgram::writeSettings(const QJsonObject &settings)

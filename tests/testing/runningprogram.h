@@ -20,8 +20,9 @@ public:
 
     static QString path();
     static QString dataFile(const QString &name);
-    /// The version of the licence agreement beside the built program; empty when there is none.
-    static QString agreementVersion();
+    /// The version of the licence agreement beside a program, the built one unless named (a link is followed, as
+    /// the program follows it); empty when there is none.
+    static QString agreementVersion(const QString &program = path());
     /// Replaces config.json. Cards stay for long, the set-up does not offer itself and the agreement beside the built
     /// program is accepted, unless \a settings say otherwise.
     static void writeSettings(const QJsonObject &settings = {});
