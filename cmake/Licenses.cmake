@@ -14,29 +14,29 @@ set(TOLVANE_COMMON_LICENSES /usr/share/common-licenses)
 
 # --- What the build machine says -----------------------------------------------------------------------------------
 
-# Sets <variable> to the Debian version of <package>, or to nothing.
-function(tolvane_package_version variable package)
+# Sets <variable> to what dpkg-query shows of the installed Debian <package> in <format>, or to nothing.
+function(tolvane_dpkg_show variable package format)
     set(${variable} "" PARENT_SCOPE)
     find_program(TOLVANE_DPKG_QUERY dpkg-query)
     if(TOLVANE_DPKG_QUERY AND package)
-        execute_process(COMMAND "${TOLVANE_DPKG_QUERY}" --show "--showformat=\${Version}" "${package}"
-            OUTPUT_VARIABLE version RESULT_VARIABLE result ERROR_QUIET)
+        execute_process(COMMAND "${TOLVANE_DPKG_QUERY}" --show "--showformat=${format}" "${package}"
+            OUTPUT_VARIABLE shown RESULT_VARIABLE result ERROR_QUIET)
         if(result EQUAL 0)
-            set(${variable} "${version}" PARENT_SCOPE)
+            set(${variable} "${shown}" PARENT_SCOPE)
         endif()
     endif()
 endfunction()
 
+# Sets <variable> to the Debian version of <package>, or to nothing.
+function(tolvane_package_version variable package)
+    tolvane_dpkg_show(version "${package}" "\${Version}")
+    set(${variable} "${version}" PARENT_SCOPE)
+endfunction()
+
 # Sets <variable> to the source package of the Debian <package> and its version, as "name version", or to nothing.
 function(tolvane_source_package variable package)
-    set(${variable} "" PARENT_SCOPE)
-    if(TOLVANE_DPKG_QUERY AND package)
-        execute_process(COMMAND "${TOLVANE_DPKG_QUERY}" --show "--showformat=\${source:Package} \${source:Version}"
-            "${package}" OUTPUT_VARIABLE source RESULT_VARIABLE result ERROR_QUIET)
-        if(result EQUAL 0)
-            set(${variable} "${source}" PARENT_SCOPE)
-        endif()
-    endif()
+    tolvane_dpkg_show(source "${package}" "\${source:Package} \${source:Version}")
+    set(${variable} "${source}" PARENT_SCOPE)
 endfunction()
 
 # Sets <variable> to the version that pkg-config gives for <module>, or to nothing.
@@ -286,8 +286,7 @@ function(tolvane_package_url variable package version name)
         string(REPLACE "+" "%2B" version "${version}")
         string(REPLACE ":" "%3A" version "${version}")
         string(REPLACE "~" "%7E" version "${version}")
-        execute_process(COMMAND "${TOLVANE_DPKG_QUERY}" --show "--showformat=\${Architecture}" "${package}"
-            OUTPUT_VARIABLE architecture ERROR_QUIET)
+        tolvane_dpkg_show(architecture "${package}" "\${Architecture}")
         set(url "pkg:deb/debian/${package}@${version}?arch=${architecture}")
         if(TOLVANE_DEBIAN_RELEASE)
             string(APPEND url "&distro=debian-${TOLVANE_DEBIAN_RELEASE}")

@@ -198,6 +198,9 @@ private:
     void confirmHearing();
     void replaceOnce(Route route);
     void openAndCloseSettings();
+    void startEverything();
+    void runRound(int round);
+    void endAndCheck(const QElapsedTimer &clock);
     quintptr programWindow();
     void killFcitx5();
     void startFcitx5();
@@ -246,6 +249,15 @@ void Endurance::staysWellAndLevel()
         started.start();
         return started;
     }();
+    STEP(startEverything());
+    for (int round = 0; round < plan.rounds; ++round)
+        STEP(runRound(round));
+    endAndCheck(clock);
+}
+
+/// Fcitx5 with the addon, the program, and a field that Fcitx5 has reported to it.
+void Endurance::startEverything()
+{
     FcitxDaemon::Options options = FcitxDaemon::withBuiltAddon();
     options.inputMethods.clear();
     for (const QString &code : WordSupply::layoutCodes())
@@ -263,34 +275,40 @@ void Endurance::staysWellAndLevel()
     STEP(waitForFieldReport(reported));
     m_sinceProbe.start();
     takeSample(0);
+}
 
-    for (int round = 0; round < plan.rounds; ++round) {
-        const int keys = shareOf(plan.keys, round);
-        const int replacements = shareOf(plan.replacements, round);
-        const int restarts = shareOf(plan.restarts, round);
-        // With a restart, half of everything happens while Fcitx5 is away and the keys come from the X server.
-        const int keysWithFcitx5 = restarts > 0 ? keys / 2 : keys;
-        const int replacementsWithFcitx5 = restarts > 0 ? (replacements + 1) / 2 : replacements;
+/// The round's share of every kind of work, half of it while Fcitx5 is away when the round restarts it.
+void Endurance::runRound(int round)
+{
+    const int keys = shareOf(plan.keys, round);
+    const int replacements = shareOf(plan.replacements, round);
+    const int restarts = shareOf(plan.restarts, round);
+    // With a restart, half of everything happens while Fcitx5 is away and the keys come from the X server.
+    const int keysWithFcitx5 = restarts > 0 ? keys / 2 : keys;
+    const int replacementsWithFcitx5 = restarts > 0 ? (replacements + 1) / 2 : replacements;
 
-        for (int typed = 0; typed < keysWithFcitx5; typed += plan.keysPerStretch)
-            STEP(typeStretch(std::min(plan.keysPerStretch, keysWithFcitx5 - typed), Route::Fcitx5));
-        for (int i = 0; i < replacementsWithFcitx5; ++i)
-            STEP(replaceOnce(Route::Fcitx5));
-        for (int i = 0; i < shareOf(plan.settingsOpenings, round); ++i)
-            STEP(openAndCloseSettings());
-        for (int i = 0; i < restarts; ++i) {
-            STEP(killFcitx5());
-            for (int typed = keysWithFcitx5; typed < keys; typed += plan.keysPerStretch)
-                STEP(typeStretch(std::min(plan.keysPerStretch, keys - typed), Route::X11));
-            for (int j = replacementsWithFcitx5; j < replacements; ++j)
-                STEP(replaceOnce(Route::X11));
-            STEP(startFcitx5());
-            ++m_restarts;
-        }
-        QVERIFY2(isAlive(), "The program has ended");
-        takeSample(round + 1);
+    for (int typed = 0; typed < keysWithFcitx5; typed += plan.keysPerStretch)
+        STEP(typeStretch(std::min(plan.keysPerStretch, keysWithFcitx5 - typed), Route::Fcitx5));
+    for (int i = 0; i < replacementsWithFcitx5; ++i)
+        STEP(replaceOnce(Route::Fcitx5));
+    for (int i = 0; i < shareOf(plan.settingsOpenings, round); ++i)
+        STEP(openAndCloseSettings());
+    for (int i = 0; i < restarts; ++i) {
+        STEP(killFcitx5());
+        for (int typed = keysWithFcitx5; typed < keys; typed += plan.keysPerStretch)
+            STEP(typeStretch(std::min(plan.keysPerStretch, keys - typed), Route::X11));
+        for (int j = replacementsWithFcitx5; j < replacements; ++j)
+            STEP(replaceOnce(Route::X11));
+        STEP(startFcitx5());
+        ++m_restarts;
     }
+    QVERIFY2(isAlive(), "The program has ended");
+    takeSample(round + 1);
+}
 
+/// The figures of the whole run, a clean end, and the verdicts.
+void Endurance::endAndCheck(const QElapsedTimer &clock)
+{
     qInfo().noquote() << "Typed through Fcitx5:" << m_pace[int(Route::Fcitx5)].text();
     qInfo().noquote() << "Typed through the X server:" << m_pace[int(Route::X11)].text();
     qInfo().noquote() << "Warnings:" << m_log->count(mismatchLine) << "mismatches," << m_log->count(warningCardLine)
