@@ -218,7 +218,12 @@ private Q_SLOTS:
         QCOMPARE(valueOf(*im, "all"), "keyboard-us,keyboard-ru");
 
         peer.dropClient();
-        waitUntil("the addon reconnects", [&] { return peer.connections() == 2 && peer.received().size() >= 4; });
+        if (!eventually([&] { return peer.connections() == 2 && peer.received().size() >= 4; })) {
+            qWarning() << "connections" << peer.connections() << peer.receivedTypes()
+                       << int(FcitxDaemon::placementOf(QCoreApplication::applicationName()));
+            qWarning().noquote() << session.daemon.log();
+            QFAIL("The addon did not reconnect");
+        }
         QCOMPARE(peer.receivedTypes().mid(0, 4), QStringList({"HELLO", "RESERVED", "FOCUS", "IM"}));
         QCOMPARE(peer.received()[2].get("ctx"), ctx);
         QCOMPARE(session.daemon.logCount("Tolvane bridge: connected to the application"), 2);
