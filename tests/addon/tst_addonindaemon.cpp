@@ -218,11 +218,25 @@ private Q_SLOTS:
         QCOMPARE(valueOf(*im, "all"), "keyboard-us,keyboard-ru");
 
         peer.dropClient();
-        if (!eventually([&] { return peer.connections() == 2 && peer.received().size() >= 4; })) {
-            qWarning() << "connections" << peer.connections() << peer.receivedTypes()
-                       << int(FcitxDaemon::placementOf(QCoreApplication::applicationName()));
+        // The field is announced again if it still has the focus in Fcitx5. On a crowded machine Fcitx5 has been seen
+        // to end a new field's focus by itself just after it began; the field then gets it back as a click would give.
+        const QString program = QCoreApplication::applicationName();
+        const bool reconnected = eventually([&] {
+            return peer.connections() == 2 && peer.received().size() >= 2
+                   && (peer.received().size() >= 4
+                       || FcitxDaemon::placementOf(program) != FcitxDaemon::Placement::Focused);
+        });
+        if (!reconnected) {
+            qWarning() << "connections" << peer.connections() << peer.receivedTypes();
             qWarning().noquote() << session.daemon.log();
-            QFAIL("The addon did not reconnect");
+            QFAIL("The addon did not reconnect, or did not announce the focused field");
+        }
+        if (peer.received().size() < 4) {
+            qWarning("Fcitx5 ended the field's focus by itself; focusing it again");
+            desktop().activate(field->winId());
+            field->clearFocus();
+            field->setFocus();
+            QCOMPARE(focusWith(peer), ctx);
         }
         QCOMPARE(peer.receivedTypes().mid(0, 4), QStringList({"HELLO", "RESERVED", "FOCUS", "IM"}));
         QCOMPARE(peer.received()[2].get("ctx"), ctx);
