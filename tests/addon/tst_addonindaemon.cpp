@@ -446,8 +446,10 @@ private Q_SLOTS:
         const std::string ctx = focusWith(peer, "password");
         desktop().keyboard().tap("Ctrl+Alt+Shift+L");
         desktop().keyboard().type("gtksecret");
-        QVERIFY(std::any_of(peer.received().begin(), peer.received().end(),
-                            [&](const Message &message) { return message.type == kIm && message.get("ctx") == ctx; }));
+        // The input method follows the focus report, in the same or a later read.
+        VERIFY_EVENTUALLY(std::any_of(peer.received().begin(), peer.received().end(), [&](const Message &message) {
+            return message.type == kIm && message.get("ctx") == ctx;
+        }));
 
         // Its text can be neither read nor replaced, not even through the primary selection.
         QGuiApplication::clipboard()->setText("gtksecret", QClipboard::Selection);
