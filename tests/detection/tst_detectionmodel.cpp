@@ -114,6 +114,30 @@ private Q_SLOTS:
         QCOMPARE(model.scriptFamily("привет"), Russian);
     }
 
+    /// The Latin reading must score 78 or more, and lead the native one by more than 17.
+    void ngramFavoursAtItsBoundary_data()
+    {
+        QTest::addColumn<QString>("latin");
+        QTest::addColumn<int>("latinScore");
+        QTest::addColumn<QString>("native");
+        QTest::addColumn<int>("nativeScore");
+        QTest::addColumn<bool>("favoured");
+        // Near misses of list words, whose scores the shipped lists give; five letters always score 0.
+        QTest::newRow("lowest score, lead of 18") << "abdoiinal" << 78 << "бггажник" << 60 << true;
+        QTest::newRow("lowest score, lead of 17") << "abdoiinal" << 78 << "тщательоой" << 61 << false;
+        QTest::newRow("just below, whatever the lead") << "absoluteyy" << 77 << "слово" << 0 << false;
+    }
+
+    void ngramFavoursAtItsBoundary()
+    {
+        QFETCH(QString, latin);
+        QFETCH(QString, native);
+        const DetectionModel model;
+        QTEST(model.ngramScore(latin, ScriptFamily::Latin), "latinScore");
+        QTEST(model.ngramScore(native, ScriptFamily::Russian), "nativeScore");
+        QTEST(model.ngramFavours(latin, ScriptFamily::Latin, native, ScriptFamily::Russian), "favoured");
+    }
+
     void layoutState()
     {
         using enum ScriptFamily;
