@@ -48,6 +48,8 @@ private:
     void offerFcitx5Setup(bool x11);
     /// Opens or raises the set-up window. \a automatic: the program decides, rather than the user.
     void runFcitx5SetupStep(bool automatic);
+    /// The same, whether or not the settings window is open.
+    void openFcitx5Setup(bool automatic);
     void wirePause();
     static void firstRunSetup();
 

@@ -110,7 +110,11 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
         return;
     }
     logStep("Wayland: setup incomplete at start; setup step", status);
-    QTimer::singleShot(0, this, [this] { runFcitx5SetupStep(true); });
+    if (!status.isSupported())
+        return;
+    // No key is heard without it, so it does not wait for the settings window that a first start opens: it comes
+    // above that one.
+    QTimer::singleShot(0, this, [this] { openFcitx5Setup(true); });
 }
 
 void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
@@ -165,6 +169,11 @@ void AppCoordinator::runFcitx5SetupStep(bool automatic)
             Qt::SingleShotConnection);
         return;
     }
+    openFcitx5Setup(automatic);
+}
+
+void AppCoordinator::openFcitx5Setup(bool automatic)
+{
     Fcitx5Bridge *bridge = fcitx5Bridge();
     if (!bridge || (automatic && bridge->isConnected()))
         return;

@@ -1,10 +1,14 @@
 #include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/runningprogram.h"
+#include "testing/swaysession.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <optional>
@@ -21,6 +25,16 @@ constexpr auto declinedOnX11 =
 constexpr qint64 startupGraceMs = 7000;
 /// What a coarse timer may be early by.
 constexpr qint64 coarseSlackMs = 500;
+
+/// The program's windows that have had the keyboard, in turn, as the log reports them.
+QStringList windowsWithTheKeyboard(const RunningProgram &program)
+{
+    static const QRegularExpression report("Wayland: Tolvane window with the keyboard: (\\w+)");
+    QStringList windows;
+    for (const QRegularExpressionMatch &match : report.globalMatch(program.log()))
+        windows.append(match.captured(1));
+    return windows;
+}
 
 } // namespace
 
@@ -103,6 +117,25 @@ private Q_SLOTS:
         QVERIFY(program.log().contains("Wayland: setup incomplete at start; setup step"));
         // Not opened on X11: nothing to decline.
         QVERIFY(!program.screenText().contains("Not now"));
+        QCOMPARE(program.terminate(), 0);
+    }
+
+    /// The welcome opens the settings window, but on Wayland the set-up is what makes the keyboard heard.
+    void aFirstStartOnWaylandOpensTheSetUpAboveTheSettings()
+    {
+        const SwaySession session;
+        // Sway stands in for KDE Plasma, where the set-up applies.
+        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", "KDE");
+        // No settings yet, and no agreement to accept: the welcome is the first thing the user sees. The addon lies
+        // beside the copy, as beside an installed program.
+        const QString copy = RunningProgram::copyTo(m_home->filePath("copy"));
+        const QString addon = QFileInfo(RunningProgram::path()).dir().filePath("fcitx5");
+        QVERIFY(QFile::link(addon, m_home->filePath("copy/fcitx5")));
+        RunningProgram program({}, RunningProgram::Wait::UntilStarted, copy);
+        QVERIFY(program.shows("Welcome to zemto Tolvane"));
+        QVERIFY(program.shows(waylandHeading));
+        QVERIFY(program.screenText().contains(settingsWindow));
+        VERIFY_EVENTUALLY(windowsWithTheKeyboard(program).contains("WaylandSetupDialog"));
         QCOMPARE(program.terminate(), 0);
     }
 };

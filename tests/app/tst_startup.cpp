@@ -403,13 +403,7 @@ private Q_SLOTS:
     }
 
 private:
-    QString copyOfProgram() const
-    {
-        const QString path = m_home->filePath("copy/tolvane");
-        QDir().mkpath(m_home->filePath("copy"));
-        QFile::copy(RunningProgram::path(), path);
-        return path;
-    }
+    QString copyOfProgram() const { return RunningProgram::copyTo(m_home->filePath("copy")); }
 
     std::optional<TemporaryHome> m_home;
 };

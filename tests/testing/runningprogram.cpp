@@ -55,6 +55,14 @@ QString RunningProgram::path()
     return PROGRAM_PATH;
 }
 
+QString RunningProgram::copyTo(const QString &folder)
+{
+    const QString copy = folder + "/tolvane";
+    QDir().mkpath(folder);
+    QFile::copy(path(), copy);
+    return copy;
+}
+
 QString RunningProgram::dataFile(const QString &name)
 {
     return qEnvironmentVariable("XDG_DATA_HOME") + "/zemto/Tolvane/" + name;

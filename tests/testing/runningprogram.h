@@ -19,6 +19,8 @@ public:
                             const QString &program = path());
 
     static QString path();
+    /// A copy of the built program in \a folder, with nothing beside it: no licence agreement, manual or addon.
+    static QString copyTo(const QString &folder);
     static QString dataFile(const QString &name);
     /// The version of the licence agreement beside a program, the built one unless named (a link is followed, as
     /// the program follows it); empty when there is none.
