@@ -233,15 +233,22 @@ void LearnedWordsEditor::removeSelectedWords()
 
 void LearnedWordsEditor::restoreWords(const QString &code, const QStringList &words)
 {
-    QStringList all = m_learnedWords.value(code) + words;
-    all.removeDuplicates();
+    // A word that the list holds meanwhile in another case keeps the list's spelling.
+    const QStringList kept = m_learnedWords.value(code);
+    QStringList all = kept;
+    for (const QString &word : words) {
+        if (!kept.contains(word, Qt::CaseInsensitive))
+            all.append(word);
+    }
     setWords(code, all);
     m_language->setCurrentIndex(m_language->findData(code));
 
-    // As ranges: selecting thousands of rows one by one takes seconds.
-    const QSet<QString> restored(words.begin(), words.end());
+    // As ranges: selecting thousands of rows one by one takes seconds. What came back is shown in the list's spelling.
+    QSet<QString> restored;
+    for (const QString &word : words)
+        restored.insert(word.toCaseFolded());
     const auto isRestored = [&](int row) {
-        return row < m_list->count() && restored.contains(m_list->item(row)->text());
+        return row < m_list->count() && restored.contains(m_list->item(row)->text().toCaseFolded());
     };
     QItemSelection selection;
     for (int row = 0; row < m_list->count(); ++row) {

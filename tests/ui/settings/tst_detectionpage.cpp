@@ -259,6 +259,52 @@ private Q_SLOTS:
         QVERIFY(!list->item(2)->isSelected());
         QCOMPARE(status(window), "Restored 3 words to the English dictionary.");
     }
+
+    /// A removed word that the list holds meanwhile in another case is not added twice. The long s is a small letter
+    /// that folds to "s", so its word survives the dictionary's lower-casing beside the plain one.
+    void undoingARemovalAddsNoSecondSpelling_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("afterUndo");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("one spelling, the other kept")
+            << QStringList{"sun"} << QStringList{"moon", "\u017Fun"} << QStringList{"\u017Fun"};
+        QTest::newRow("both spellings") << QStringList{"sun", "\u017Fun"} << QStringList{"moon", "sun", "\u017Fun"}
+                                        << QStringList{"sun", "\u017Fun"};
+    }
+
+    void undoingARemovalAddsNoSecondSpelling()
+    {
+        QFETCH(QStringList, removed);
+        SettingsWindow window({{"last_learned_language", "en"}}, {{"english", QJsonArray{"moon", "sun", "\u017Fun"}}});
+        auto *list = window.find<QListWidget>("Learned dictionaries");
+        QCOMPARE(shownWords(list).size(), 3);
+        window.dialog->selectPage(SettingsDialog::DetectionRow);
+        window.dialog->show();
+        window.dialog->activateWindow();
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSelected(removed.contains(list->item(row)->text()));
+        QString question;
+        answer("Remove", &question);
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : pageOf(list)->findChildren<QPushButton *>()) {
+            if (button->text() == "Remove selected")
+                remove = button;
+        }
+        remove->click();
+        QCOMPARE(shownWords(list).size(), 3 - removed.size());
+
+        // The two spellings sort alike, so the test orders them itself.
+        QVERIFY(window.dialog->undo());
+        QStringList shown = shownWords(list);
+        shown.sort();
+        QTEST(shown, "afterUndo");
+        QStringList selected;
+        for (const QListWidgetItem *item : list->selectedItems())
+            selected.append(item->text());
+        selected.sort();
+        QTEST(selected, "selected");
+    }
 };
 
 DESKTOP_TEST_MAIN(TestDetectionPage, QApplication)
