@@ -3,13 +3,17 @@
 #include "detection/mismatchdetector.h"
 #include "support/settingsstore.h"
 #include "testing/files.h"
+#include "testing/testdesktop.h"
 #include "ui/settings/settingsdialog.h"
 #include "ui/settings/settingshost.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 /// The part of the running program that the settings window talks to: it saves as the program does, and takes what it
 /// is told in place of the rest.
@@ -63,13 +67,15 @@ struct SettingsWindow
 {
     static QString dataFile(const QString &name) { return qEnvironmentVariable("XDG_DATA_HOME") + '/' + name; }
 
-    explicit SettingsWindow(const QJsonObject &settings = {}, const QJsonObject &learnedWords = {})
+    /// \a previousExe and \a previousDisplay: the application that had the focus before the window opened.
+    explicit SettingsWindow(const QJsonObject &settings = {}, const QJsonObject &learnedWords = {},
+                            const QString &previousExe = {}, const QString &previousDisplay = {})
     {
         writeFile(dataFile("config.json"), QJsonDocument(settings).toJson());
         store.load(dataFile("config.json"));
         writeFile(dataFile("learned_words.json"), QJsonDocument(learnedWords).toJson());
         detector.emplace(dataFile("learned_words.json"));
-        dialog = new SettingsDialog(&store, &*detector, &host, {}, {});
+        dialog = new SettingsDialog(&store, &*detector, &host, previousExe, previousDisplay);
     }
     ~SettingsWindow() { delete dialog; }
     Q_DISABLE_COPY_MOVE(SettingsWindow)
@@ -90,3 +96,43 @@ struct SettingsWindow
     std::optional<MismatchDetector> detector;
     QPointer<SettingsDialog> dialog;
 };
+
+/// The page that holds the widget.
+inline QWidget *pageOf(QWidget *widget)
+{
+    while (widget->objectName() != "settingsPage")
+        widget = widget->parentWidget();
+    return widget;
+}
+
+/// What the status line says, in full.
+inline QString status(const SettingsWindow &window)
+{
+    const auto *line = window.find<QLabel>("settingsStatus");
+    return line->toolTip().isEmpty() ? line->text() : line->toolTip();
+}
+
+/// Presses the keys, or clicks the button, in the next box that asks, once it is in front, and notes its question.
+inline void answer(const QString &keysOrButton, QString *question)
+{
+    question->clear();
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, keysOrButton, question] {
+        const QWidget *box = QApplication::activeModalWidget();
+        if (!box || desktop().focusedWindow() != box->winId())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->objectName() == "messageDialogText")
+                *question = label->text();
+        }
+        for (const QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (button->text() == keysOrButton)
+                return desktop().click(button->mapToGlobal(button->rect().center()));
+        }
+        for (const QString &key : keysOrButton.split(' '))
+            desktop().keyboard().tap(key);
+    });
+    poll->start(20);
+}

@@ -15,13 +15,6 @@
 
 namespace {
 
-QWidget *pageOf(QWidget *widget)
-{
-    while (widget->objectName() != "settingsPage")
-        widget = widget->parentWidget();
-    return widget;
-}
-
 /// Two widgets of one parent that are drawn over each other, or a widget that reaches out of its parent.
 QString firstCollision(const QWidget *parent)
 {
@@ -42,37 +35,6 @@ QString firstCollision(const QWidget *parent)
             return inside;
     }
     return {};
-}
-
-QString status(const SettingsWindow &window)
-{
-    const auto *line = window.find<QLabel>("settingsStatus");
-    return line->toolTip().isEmpty() ? line->text() : line->toolTip();
-}
-
-/// Presses the keys, or clicks the button, in the next box that asks, once it is in front, and notes its question.
-void answer(const QString &keysOrButton, QString *question)
-{
-    question->clear();
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, keysOrButton, question] {
-        const QWidget *box = QApplication::activeModalWidget();
-        if (!box || desktop().focusedWindow() != box->winId())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        for (const QLabel *label : box->findChildren<QLabel *>()) {
-            if (label->objectName() == "messageDialogText")
-                *question = label->text();
-        }
-        for (const QPushButton *button : box->findChildren<QPushButton *>()) {
-            if (button->text() == keysOrButton)
-                return desktop().click(button->mapToGlobal(button->rect().center()));
-        }
-        for (const QString &key : keysOrButton.split(' '))
-            desktop().keyboard().tap(key);
-    });
-    poll->start(20);
 }
 
 QStringList shownWords(const QListWidget *list)
