@@ -5,6 +5,7 @@
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/runningprogram.h"
+#include "testing/testdesktop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,12 +25,12 @@ class TestUninstallCleanup : public QObject
     QString data(const QString &name) const { return RunningProgram::dataFile(name); }
 
     /// The addon in place, as the set-up dialog leaves it, and the program starting at login.
-    void setUpAsAUserWould()
+    void setUpAsAUserWould(bool x11Session = true)
     {
         writeFile(home(u".xprofile"_s), "export EDITOR=vi\n");
         writeFile(home(u".config/autostart/zemto-tolvane.desktop"_s), "[Desktop Entry]\nExec=tolvane --autostart\n");
         writeFile(data(u"config.json"_s), "{}");
-        const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, true);
+        const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, x11Session);
         QString error;
         QVERIFY2(Fcitx5Integration::installAddon(env, Fcitx5Integration::detect(env, false), &error),
                  qPrintable(error));
@@ -112,6 +113,37 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(home(u".local/lib/zemto-tolvane"_s)));
         QCOMPARE(readFile(home(u".xprofile"_s)), "export EDITOR=vi\n");
         QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
+    }
+
+    /// On Wayland nothing is heard without the integration, so taking it out in the set-up window ends the program,
+    /// which then no longer starts at sign-in either.
+    void theSetUpWindowRemovesItAndClosesOnWayland()
+    {
+        const TestDesktop screen;
+        const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
+        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", u"KDE"_s);
+        setUpAsAUserWould(false);
+        RunningProgram::writeSettings();
+
+        RunningProgram program;
+        QVERIFY(program.shows(u"Set up Tolvane for Wayland"_s));
+        program.click(u"Remove…"_s);
+        QVERIFY(program.shows(u"Without it Tolvane cannot hear the keyboard on Wayland, so it also stops starting"_s));
+        program.click(u"Remove"_s);
+        QVERIFY(program.shows(u"Log out and back in to finish. Tolvane closes now."_s));
+        QVERIFY(program.screenText().contains(u"under Keyboard > Virtual Keyboard. Choose None there"_s));
+        // For a moment after its work the program takes no click, lest one meant for the busy window land on the box;
+        // the set-up window is greyed out until then.
+        QVERIFY(program.enables(u"Check again"_s));
+        program.click(u"OK"_s);
+        QCOMPARE(program.process().exitCode(), 0);
+
+        QVERIFY(!Fcitx5Integration::hasTraces(m_system->environment(u"KDE"_s, false)));
+        QVERIFY(!QFile::exists(home(u".config/environment.d/90-zemto-tolvane-fcitx5.conf"_s)));
+        QVERIFY(!QFile::exists(home(u".config/autostart/zemto-tolvane.desktop"_s)));
+        QVERIFY(m_system->calls().contains(u"systemctl --user daemon-reload"_s));
+        QVERIFY(
+            program.log().contains(u"Fcitx5 setup: the integration is removed; it takes effect at the next login."_s));
     }
 
     void refusesWhileAnotherCopyRuns()

@@ -120,6 +120,20 @@ void RunningProgram::click(const QString &text)
     desktop().click(restingPlace(text, true).center());
 }
 
+bool RunningProgram::enables(const QString &text)
+{
+    const auto enabled = [&] {
+        const QList<ScreenReader::Item> items = m_reader.read(m_process->id());
+        return std::ranges::any_of(items, [&](const ScreenReader::Item &item) {
+            return item.enabled && item.text.simplified().contains(text);
+        });
+    };
+    if (eventually(enabled))
+        return true;
+    qWarning().noquote() << "Nothing that names" << text << "takes input. In the log:\n" << log();
+    return false;
+}
+
 QRect RunningProgram::placeOf(const QString &text)
 {
     return restingPlace(text, false);

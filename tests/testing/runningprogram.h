@@ -44,6 +44,8 @@ public:
     /// These two wait for a text that contains \a text. What is on the screen instead goes into the test's output.
     [[nodiscard]] bool shows(const QString &text);
     void click(const QString &text);
+    /// Waits until what names \a text takes input, as a window that the program has greyed out while busy does not.
+    [[nodiscard]] bool enables(const QString &text);
     /// Where the first thing that names \a text lies on the screen, once it has come to rest: a window comes before
     /// what is in it.
     QRect placeOf(const QString &text);

@@ -12,6 +12,7 @@ namespace {
 constexpr auto connectionName = "screenreader";
 constexpr auto rootPath = "/org/a11y/atspi/accessible/root";
 constexpr uint showingState = 1U << 25;
+constexpr uint enabledState = 1U << 8;
 /// A text view of more than one line, whose text is what it shows.
 constexpr uint multiLineState = 1U << 17;
 /// A program that is alive answers in far less; one that is not is asked again by the caller's wait.
@@ -80,20 +81,20 @@ void ScreenReader::readChildren(const QString &service, const QString &path, QLi
         return;
     for (const auto &[owner, object] : qdbus_cast<QList<std::pair<QString, QDBusObjectPath>>>(reply)) {
         const QString child = object.path();
-        const QVariant state = call(service, child, "org.a11y.atspi.Accessible.GetState");
-        if (!(qdbus_cast<QList<uint>>(state).value(0) & showingState))
+        const uint state = qdbus_cast<QList<uint>>(call(service, child, "org.a11y.atspi.Accessible.GetState")).value(0);
+        if (!(state & showingState))
             continue;
         const QVariant name =
             call(service, child, "org.freedesktop.DBus.Properties.Get", {"org.a11y.atspi.Accessible", "Name"});
         QStringList texts(name.value<QDBusVariant>().variant().toString());
         // What a text view says is its text, whatever it is named; one without a name is known by its text alone.
-        if (texts.first().isEmpty() || (qdbus_cast<QList<uint>>(state).value(0) & multiLineState))
+        if (texts.first().isEmpty() || (state & multiLineState))
             texts.append(call(service, child, "org.a11y.atspi.Text.GetText", {0, -1}).toString());
         texts.removeAll(QString());
         if (!texts.isEmpty()) {
             const auto geometry = qdbus_cast<QRect>(call(service, child, "org.a11y.atspi.Component.GetExtents", {0U}));
             for (const QString &text : std::as_const(texts))
-                items.append({text, geometry});
+                items.append({text, geometry, (state & enabledState) != 0});
         }
         readChildren(service, child, items);
     }

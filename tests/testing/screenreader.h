@@ -14,7 +14,8 @@ public:
     struct Item
     {
         QString text;
-        QRect geometry; ///< On the screen.
+        QRect geometry;      ///< On the screen.
+        bool enabled = true; ///< False while it, or its window, takes no input.
     };
 
     ScreenReader();
