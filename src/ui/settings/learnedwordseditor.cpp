@@ -234,10 +234,12 @@ void LearnedWordsEditor::removeSelectedWords()
 void LearnedWordsEditor::restoreWords(const QString &code, const QStringList &words)
 {
     // A word that the list holds meanwhile in another case keeps the list's spelling.
-    const QStringList kept = m_learnedWords.value(code);
-    QStringList all = kept;
+    QStringList all = m_learnedWords.value(code);
+    QSet<QString> kept;
+    for (const QString &word : std::as_const(all))
+        kept.insert(word.toCaseFolded());
     for (const QString &word : words) {
-        if (!kept.contains(word, Qt::CaseInsensitive))
+        if (!kept.contains(word.toCaseFolded()))
             all.append(word);
     }
     setWords(code, all);
