@@ -114,8 +114,18 @@ private:
     struct Restore
     {
         ClipboardSnapshot snapshot;
+        /// What another client may write again, as a clipboard manager takes over what it has just seen: the copied
+        /// selection, or the text that was placed. The user copies none of them.
+        QStringList ownTexts;
         int attempts = 0;
         quint64 changeCount = 0; ///< Just after the latest attempt.
+    };
+
+    /// What the clipboard holds some time after a restore.
+    enum class RestoreOutcome {
+        Taken,
+        Missing,  ///< Another attempt may do it.
+        NewCopy,  ///< The user has copied something else meanwhile.
     };
 
     CaptureStatus saveClipboard(Capture &capture) const;
@@ -129,7 +139,9 @@ private:
     void attemptRestore();
     void cancelRestore();
     bool restoreTook() const;
+    RestoreOutcome judgeRestore() const;
     void checkRestore();
+    void endCaptureForNewCopy();
 
     bool placedTextIsThere() const;
     void updateCountdown();
