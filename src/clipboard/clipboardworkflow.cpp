@@ -335,6 +335,8 @@ void ClipboardWorkflow::checkRestore()
         if (m_capture) {
             holdDisplaced();
             deliver(m_capture->status, std::exchange(m_capture->text, {}));
+        } else {
+            release();
         }
         return;
     case RestoreOutcome::Missing:
@@ -386,11 +388,19 @@ void ClipboardWorkflow::updateCountdown()
 
 void ClipboardWorkflow::handBack()
 {
-    if (placedTextIsThere() && m_system.restore) {
-        m_restore = Restore{*m_held, {m_placement->text}};
-        attemptRestore();
+    if (!placedTextIsThere() || !m_system.restore) {
+        release();
+        return;
     }
-    release();
+    // The held clipboard stays until the restore is confirmed, for a text that is placed meanwhile.
+    m_restore = Restore{*m_held, {m_placement->text}};
+    m_placement.reset();
+    attemptRestore();
+}
+
+bool ClipboardWorkflow::handBackIsDue() const
+{
+    return placedTextIsThere() || (m_restore && m_held && !m_capture);
 }
 
 void ClipboardWorkflow::release()

@@ -83,6 +83,8 @@ public:
     bool willHandBack() const { return m_held.has_value(); }
     bool holdsSnapshot() const { return m_held || m_capture; }
     bool hasPlacedText() const { return m_placement.has_value(); }
+    /// The held clipboard is to come back: its placed text is still there, or the restore is under way.
+    bool handBackIsDue() const;
     FocusVerdict focusVerdict() const { return m_focusVerdict; }
 
 Q_SIGNALS:
@@ -124,8 +126,8 @@ private:
     /// What the clipboard holds some time after a restore.
     enum class RestoreOutcome {
         Taken,
-        Missing,  ///< Another attempt may do it.
-        NewCopy,  ///< The user has copied something else meanwhile.
+        Missing, ///< Another attempt may do it.
+        NewCopy, ///< The user has copied something else meanwhile.
     };
 
     CaptureStatus saveClipboard(Capture &capture) const;

@@ -220,8 +220,8 @@ private Q_SLOTS:
         // As a clipboard manager does, or an application that writes its copy twice.
         row("the selection again", false, {"selected"}, mine, Status::Ok, mine);
         row("the placed text again", true, {"placed"}, mine, Status::Ok, mine);
-        row("the selection after every restore", false, {"selected", "selected", "selected"}, mine,
-            Status::NotRestored, textOnly("selected"));
+        row("the selection after every restore", false, {"selected", "selected", "selected"}, mine, Status::NotRestored,
+            textOnly("selected"));
         row("the user's text, from another client", false, {"mine"}, rich, Status::Ok, rich);
     }
 
