@@ -16,6 +16,8 @@ constexpr qsizetype largestHandBack = 4 * mebibyte;
 constexpr int snapshotAttempts = 3;
 constexpr int restoreAttempts = 3;
 constexpr auto restoreCheckDelay = 30ms;
+/// For the notice of another client's write, before what it wrote can be read.
+constexpr int unheardChecks = 10;
 
 template<typename Result>
 Result ask(const std::function<Result()> &hook)
@@ -92,6 +94,7 @@ ClipboardWorkflow::Dependencies ClipboardWorkflow::systemDependencies(QClipboard
         .activeWindow = ClipboardActions::activeWindow,
         .formats = std::bind_front(ClipboardContent::formats, clipboard),
         .data = std::bind_front(ClipboardContent::data, clipboard),
+        .clipboardOwner = ClipboardActions::clipboardOwner,
     };
 }
 
@@ -277,6 +280,7 @@ void ClipboardWorkflow::attemptRestore()
     ++m_restore->attempts;
     m_system.restore(m_restore->snapshot);
     m_restore->changeCount = ask(m_system.changeCount);
+    m_restore->owner = ask(m_system.clipboardOwner);
     m_restoreTimer.start(restoreCheckDelay);
 }
 
@@ -301,8 +305,12 @@ ClipboardWorkflow::RestoreOutcome ClipboardWorkflow::judgeRestore() const
 {
     if (restoreTook())
         return RestoreOutcome::Taken;
-    if (ask(m_system.changeCount) == m_restore->changeCount)
-        return RestoreOutcome::Missing;
+    if (ask(m_system.changeCount) == m_restore->changeCount) {
+        // Until Qt has taken in the notice, what another client wrote reads as nothing here, and another attempt
+        // would overwrite it unseen.
+        const bool takenAway = m_restore->owner != 0 && ask(m_system.clipboardOwner) != m_restore->owner;
+        return takenAway ? RestoreOutcome::Unheard : RestoreOutcome::Missing;
+    }
 
     // Written since the attempt. Only what differs from all that the user had and all that this side put there is
     // a copy of the user's, and another attempt would take that from them.
@@ -323,10 +331,18 @@ ClipboardWorkflow::RestoreOutcome ClipboardWorkflow::judgeRestore() const
 
 void ClipboardWorkflow::checkRestore()
 {
-    const RestoreOutcome outcome = judgeRestore();
+    RestoreOutcome outcome = judgeRestore();
     if (outcome == RestoreOutcome::Missing && m_restore->attempts < restoreAttempts) {
         attemptRestore();
         return;
+    }
+    if (outcome == RestoreOutcome::Unheard) {
+        if (++m_restore->unheardChecks < unheardChecks) {
+            m_restoreTimer.start(restoreCheckDelay);
+            return;
+        }
+        qInfo("Clipboard was taken by another client, whose content could not be read; it stays");
+        outcome = RestoreOutcome::NewCopy;
     }
     m_restore.reset();
 
@@ -348,6 +364,7 @@ void ClipboardWorkflow::checkRestore()
         else
             Q_EMIT restoreFailed();
         return;
+    case RestoreOutcome::Unheard:
     case RestoreOutcome::NewCopy:
         endCaptureForNewCopy();
         return;

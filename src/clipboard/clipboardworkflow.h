@@ -54,6 +54,8 @@ public:
         std::function<quintptr()> activeWindow;
         std::function<QStringList()> formats;
         std::function<QByteArray(const QString &)> data;
+        /// The clipboard's owner as the X server has it now, 0 for none.
+        std::function<quintptr()> clipboardOwner;
         int pollIntervalMs = 25;
         int maxPolls = 30;
     };
@@ -121,12 +123,15 @@ private:
         QStringList ownTexts;
         int attempts = 0;
         quint64 changeCount = 0; ///< Just after the latest attempt.
+        quintptr owner = 0;      ///< Just after the latest attempt.
+        int unheardChecks = 0;
     };
 
     /// What the clipboard holds some time after a restore.
     enum class RestoreOutcome {
         Taken,
         Missing, ///< Another attempt may do it.
+        Unheard, ///< Another client has written it, and the event loop has yet to hear of that.
         NewCopy, ///< The user has copied something else meanwhile.
     };
 

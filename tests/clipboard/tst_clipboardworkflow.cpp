@@ -7,6 +7,7 @@
 
 using HandBack = ClipboardWorkflow::HandBack;
 using Status = ClipboardWorkflow::CaptureStatus;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,16 +32,16 @@ struct Desktop
             .restore =
                 [this](const ClipboardSnapshot &snapshot) {
                     if (restoresIgnored-- <= 0)
-                        put(snapshot);
+                        put(snapshot, program);
                     if (!writtenAfterRestores.isEmpty())
-                        QTimer::singleShot(0, &workflow, [this] { put(textOnly(writtenAfterRestores.takeFirst())); });
+                        QTimer::singleShot(0, &workflow, [this] { writeAfterRestore(); });
                 },
-            .setText = [this](const QString &text) { put(textOnly(text.toUtf8())); },
+            .setText = [this](const QString &text) { put(textOnly(text.toUtf8()), program); },
             .sendCopy =
                 [this] {
                     window += focusMoves;
                     if (!selection.isNull())
-                        put(textOnly(selection));
+                        put(textOnly(selection), application);
                     return true;
                 },
             .sendPaste = [] { return true; },
@@ -48,16 +49,33 @@ struct Desktop
             .activeWindow = [this] { return window; },
             .formats = [this] { return content.keys(); },
             .data = [this](const QString &format) { return content.value(format); },
+            .clipboardOwner = [this] { return owner; },
             .pollIntervalMs = 1,
             .maxPolls = 3,
         })
     {
     }
 
-    void put(const ClipboardSnapshot &snapshot)
+    static constexpr quintptr program = 1;
+    static constexpr quintptr application = 2;
+    static constexpr quintptr anotherClient = 3;
+
+    void put(const ClipboardSnapshot &snapshot, quintptr by = anotherClient)
     {
         content = snapshot;
+        owner = by;
         ++changes;
+    }
+
+    void writeAfterRestore()
+    {
+        if (noticeDelay == 0ms) {
+            put(textOnly(writtenAfterRestores.takeFirst()));
+            return;
+        }
+        content = textOnly(writtenAfterRestores.takeFirst());
+        owner = anotherClient;
+        QTimer::singleShot(noticeDelay, &workflow, [this] { ++changes; });
     }
 
     Status capture(bool keepForHandBack = true)
@@ -79,6 +97,9 @@ struct Desktop
     int restoresIgnored = 0;
     /// What another client writes just after each of the next restores, before it has been checked.
     QList<QByteArray> writtenAfterRestores;
+    /// How long the program takes to hear of that.
+    std::chrono::milliseconds noticeDelay = 0ms;
+    quintptr owner = anotherClient;
     bool focusMoves = false;
     QString captured;
     ClipboardWorkflow workflow;
@@ -208,11 +229,13 @@ private Q_SLOTS:
         QTest::addColumn<ClipboardSnapshot>("before");
         QTest::addColumn<Status>("status");
         QTest::addColumn<ClipboardSnapshot>("after");
+        QTest::addColumn<int>("noticeDelayMs");
         const ClipboardSnapshot mine = textOnly("mine");
         const ClipboardSnapshot rich = {{"text/plain", "mine"}, {"text/html", "<b>mine</b>"}};
         const auto row = [](const char *name, bool atTheHandBack, const QList<QByteArray> &written,
-                            const ClipboardSnapshot &before, Status status, const ClipboardSnapshot &after) {
-            QTest::newRow(name) << atTheHandBack << written << before << status << after;
+                            const ClipboardSnapshot &before, Status status, const ClipboardSnapshot &after,
+                            int noticeDelayMs = 0) {
+            QTest::newRow(name) << atTheHandBack << written << before << status << after << noticeDelayMs;
         };
         // The copy is left alone, and no text is placed over it.
         row("a new copy after the copy", false, {"newer"}, mine, Status::ClipboardKeptChanging, textOnly("newer"));
@@ -223,6 +246,10 @@ private Q_SLOTS:
         row("the selection after every restore", false, {"selected", "selected", "selected"}, mine, Status::NotRestored,
             textOnly("selected"));
         row("the user's text, from another client", false, {"mine"}, rich, Status::Ok, rich);
+        // Heard of only after the first check, as when Qt's reader thread still holds the notice.
+        row("a new copy, heard of late", false, {"newer"}, mine, Status::ClipboardKeptChanging, textOnly("newer"), 50);
+        row("a new copy at the hand-back, heard of late", true, {"newer"}, mine, Status::Ok, textOnly("newer"), 50);
+        row("the placed text again, heard of late", true, {"placed"}, mine, Status::Ok, mine, 50);
     }
 
     void tellsANewCopyFromATakeOverDuringTheRestoreCheck()
@@ -232,9 +259,11 @@ private Q_SLOTS:
         QFETCH(ClipboardSnapshot, before);
         QFETCH(Status, status);
         QFETCH(ClipboardSnapshot, after);
+        QFETCH(int, noticeDelayMs);
         const HeardMessages heard;
         Desktop desktop;
         desktop.content = before;
+        desktop.noticeDelay = std::chrono::milliseconds(noticeDelayMs);
         if (!atTheHandBack)
             desktop.writtenAfterRestores = written;
         QCOMPARE(desktop.capture(), status);
