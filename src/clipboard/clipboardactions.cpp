@@ -56,4 +56,9 @@ quintptr activeWindow()
     return DesktopPlatform::instance().activeWindow();
 }
 
+quintptr clipboardOwner()
+{
+    return X11Desktop::clipboardOwner();
+}
+
 } // namespace ClipboardActions

@@ -19,5 +19,8 @@ void catchUp();
 
 /// 0 for none.
 quintptr activeWindow();
+/// The window that owns the clipboard as the X server has it now, which may differ from what Qt describes until its
+/// event loop has taken in the latest changes; 0 for none.
+quintptr clipboardOwner();
 
 } // namespace ClipboardActions

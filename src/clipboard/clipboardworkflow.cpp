@@ -16,6 +16,8 @@ constexpr qsizetype largestHandBack = 4 * mebibyte;
 constexpr int snapshotAttempts = 3;
 constexpr int restoreAttempts = 3;
 constexpr auto restoreCheckDelay = 30ms;
+/// For the notice of another client's write, before what it wrote can be read.
+constexpr int unheardChecks = 10;
 
 template<typename Result>
 Result ask(const std::function<Result()> &hook)
@@ -92,6 +94,7 @@ ClipboardWorkflow::Dependencies ClipboardWorkflow::systemDependencies(QClipboard
         .activeWindow = ClipboardActions::activeWindow,
         .formats = std::bind_front(ClipboardContent::formats, clipboard),
         .data = std::bind_front(ClipboardContent::data, clipboard),
+        .clipboardOwner = ClipboardActions::clipboardOwner,
     };
 }
 
@@ -243,7 +246,9 @@ void ClipboardWorkflow::acceptCopy(const QString &text)
         deliver(CaptureStatus::NotRestored);
         return;
     }
-    m_restore = Restore{m_capture->displaced};
+    m_restore = Restore{m_capture->displaced, {text}};
+    if (m_placement)
+        m_restore->ownTexts.append(m_placement->text);
     attemptRestore();
     qInfo() << "Clipboard restored; sequence now" << ask(m_system.changeCount) << "(confirming payloads)";
 }
@@ -275,6 +280,7 @@ void ClipboardWorkflow::attemptRestore()
     ++m_restore->attempts;
     m_system.restore(m_restore->snapshot);
     m_restore->changeCount = ask(m_system.changeCount);
+    m_restore->owner = ask(m_system.clipboardOwner);
     m_restoreTimer.start(restoreCheckDelay);
 }
 
@@ -295,27 +301,61 @@ bool ClipboardWorkflow::restoreTook() const
     return !expected.contains(plainTextFormat) || ask(m_system.text) == QString::fromUtf8(expected[plainTextFormat]);
 }
 
+ClipboardWorkflow::RestoreOutcome ClipboardWorkflow::judgeRestore() const
+{
+    if (restoreTook())
+        return RestoreOutcome::Taken;
+    if (ask(m_system.changeCount) == m_restore->changeCount) {
+        // Until Qt has taken in the notice, what another client wrote reads as nothing here, and another attempt
+        // would overwrite it unseen.
+        const bool takenAway = m_restore->owner != 0 && ask(m_system.clipboardOwner) != m_restore->owner;
+        return takenAway ? RestoreOutcome::Unheard : RestoreOutcome::Missing;
+    }
+
+    // Written since the attempt. Only what differs from all that the user had and all that this side put there is
+    // a copy of the user's, and another attempt would take that from them.
+    const QString text = ask(m_system.text);
+    const ClipboardSnapshot &expected = m_restore->snapshot;
+    if (expected.contains(plainTextFormat) && text == QString::fromUtf8(expected[plainTextFormat])) {
+        qInfo("Clipboard restore confirmed by its text; another client offers it now");
+        return RestoreOutcome::Taken;
+    }
+    // An empty text tells nothing: the user may have copied an image.
+    if (!text.isEmpty() && m_restore->ownTexts.contains(text)) {
+        qInfo("Clipboard was written again with what the copy or this program put there; restoring again");
+        return RestoreOutcome::Missing;
+    }
+    qInfo("Clipboard changed again before its restore was confirmed; the newer content stays");
+    return RestoreOutcome::NewCopy;
+}
+
 void ClipboardWorkflow::checkRestore()
 {
-    const bool took = restoreTook();
-    // Someone copied after the restore: the clipboard is theirs now, and another attempt would take it from them.
-    const bool superseded = !took && ask(m_system.changeCount) != m_restore->changeCount;
-    if (!took && !superseded && m_restore->attempts < restoreAttempts) {
+    RestoreOutcome outcome = judgeRestore();
+    if (outcome == RestoreOutcome::Missing && m_restore->attempts < restoreAttempts) {
         attemptRestore();
         return;
     }
+    if (outcome == RestoreOutcome::Unheard) {
+        if (++m_restore->unheardChecks < unheardChecks) {
+            m_restoreTimer.start(restoreCheckDelay);
+            return;
+        }
+        qInfo("Clipboard was taken by another client, whose content could not be read; it stays");
+        outcome = RestoreOutcome::NewCopy;
+    }
     m_restore.reset();
 
-    if (superseded) {
-        qInfo("Clipboard changed again before its restore was confirmed; the newer content stays");
+    switch (outcome) {
+    case RestoreOutcome::Taken:
         if (m_capture) {
-            m_capture->keepForHandBack = false;
+            holdDisplaced();
             deliver(m_capture->status, std::exchange(m_capture->text, {}));
+        } else {
+            release();
         }
         return;
-    }
-
-    if (!took) {
+    case RestoreOutcome::Missing:
         qWarning() << "Clipboard restore did not take after" << restoreAttempts
                    << "attempts; the displaced clipboard was not handed back";
         release();
@@ -323,10 +363,25 @@ void ClipboardWorkflow::checkRestore()
             deliver(CaptureStatus::NotRestored);
         else
             Q_EMIT restoreFailed();
-    } else if (m_capture) {
-        holdDisplaced();
-        deliver(m_capture->status, std::exchange(m_capture->text, {}));
+        return;
+    case RestoreOutcome::Unheard:
+    case RestoreOutcome::NewCopy:
+        endCaptureForNewCopy();
+        return;
     }
+}
+
+void ClipboardWorkflow::endCaptureForNewCopy()
+{
+    // Whatever waited for a hand-back has been copied over as well.
+    release();
+    if (!m_capture)
+        return;
+    // Placing a text now would overwrite the new copy.
+    if (m_capture->keepForHandBack)
+        deliver(CaptureStatus::ClipboardKeptChanging);
+    else
+        deliver(m_capture->status, std::exchange(m_capture->text, {}));
 }
 
 bool ClipboardWorkflow::placedTextIsThere() const
@@ -350,11 +405,19 @@ void ClipboardWorkflow::updateCountdown()
 
 void ClipboardWorkflow::handBack()
 {
-    if (placedTextIsThere() && m_system.restore) {
-        m_restore = Restore{*m_held};
-        attemptRestore();
+    if (!placedTextIsThere() || !m_system.restore) {
+        release();
+        return;
     }
-    release();
+    // The held clipboard stays until the restore is confirmed, for a text that is placed meanwhile.
+    m_restore = Restore{*m_held, {m_placement->text}};
+    m_placement.reset();
+    attemptRestore();
+}
+
+bool ClipboardWorkflow::handBackIsDue() const
+{
+    return placedTextIsThere() || (m_restore && m_held && !m_capture);
 }
 
 void ClipboardWorkflow::release()

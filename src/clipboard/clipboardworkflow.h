@@ -54,6 +54,8 @@ public:
         std::function<quintptr()> activeWindow;
         std::function<QStringList()> formats;
         std::function<QByteArray(const QString &)> data;
+        /// The clipboard's owner as the X server has it now, 0 for none.
+        std::function<quintptr()> clipboardOwner;
         int pollIntervalMs = 25;
         int maxPolls = 30;
     };
@@ -83,6 +85,8 @@ public:
     bool willHandBack() const { return m_held.has_value(); }
     bool holdsSnapshot() const { return m_held || m_capture; }
     bool hasPlacedText() const { return m_placement.has_value(); }
+    /// The held clipboard is to come back: its placed text is still there, or the restore is under way.
+    bool handBackIsDue() const;
     FocusVerdict focusVerdict() const { return m_focusVerdict; }
 
 Q_SIGNALS:
@@ -114,8 +118,21 @@ private:
     struct Restore
     {
         ClipboardSnapshot snapshot;
+        /// What another client may write again, as a clipboard manager takes over what it has just seen: the copied
+        /// selection, or the text that was placed. The user copies none of them.
+        QStringList ownTexts;
         int attempts = 0;
         quint64 changeCount = 0; ///< Just after the latest attempt.
+        quintptr owner = 0;      ///< Just after the latest attempt.
+        int unheardChecks = 0;
+    };
+
+    /// What the clipboard holds some time after a restore.
+    enum class RestoreOutcome {
+        Taken,
+        Missing, ///< Another attempt may do it.
+        Unheard, ///< Another client has written it, and the event loop has yet to hear of that.
+        NewCopy, ///< The user has copied something else meanwhile.
     };
 
     CaptureStatus saveClipboard(Capture &capture) const;
@@ -129,7 +146,9 @@ private:
     void attemptRestore();
     void cancelRestore();
     bool restoreTook() const;
+    RestoreOutcome judgeRestore() const;
     void checkRestore();
+    void endCaptureForNewCopy();
 
     bool placedTextIsThere() const;
     void updateCountdown();

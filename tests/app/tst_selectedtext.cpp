@@ -70,6 +70,28 @@ public:
     }
 };
 
+/// Writes the clipboard once, as soon as another program has next written it: as a clipboard manager takes over what
+/// it has just seen, or as the user copies at that moment.
+class WriteAfterTheProgram
+{
+public:
+    explicit WriteAfterTheProgram(const QString &text)
+    {
+        QObject::connect(&clipboard(), &QClipboard::changed, &m_context, [this, text](QClipboard::Mode mode) {
+            if (mode != QClipboard::Clipboard || clipboard().ownsClipboard() || m_written)
+                return;
+            m_written = true;
+            copy(text);
+        });
+    }
+
+    bool written() const { return m_written; }
+
+private:
+    QObject m_context;
+    bool m_written = false;
+};
+
 /// Bytes as they stand, where QMimeData would tidy a list of files.
 class RawMimeData : public QMimeData
 {
@@ -245,6 +267,82 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(field.toPlainText(), "привет");
         VERIFY_EVENTUALLY(clipboard().mimeData()->hasImage());
         QCOMPARE(clipboard().image().convertToFormat(QImage::Format_ARGB32), image);
+    }
+
+    void tellsAClipboardManagerFromANewCopy_data()
+    {
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("clipboardAfter");
+        const auto row = [](const char *name, const char *hotkey, const QString &written, const QString &card,
+                            const QString &field, const QString &clipboardAfter) {
+            QTest::newRow(name) << QString(hotkey) << written << card << field << clipboardAfter;
+        };
+        const QString users = "what the user copied";
+        // As a clipboard manager does, or an application that writes its copy twice.
+        row("the selection again, convert", convertKeys, "ghbdtn",
+            "Paste with Ctrl+V. Your previous clipboard comes back in 5s.", "ghbdtn", users);
+        row("the selection again, replace", replaceKeys, "ghbdtn", "your previous clipboard will be restored", "привет",
+            users);
+        row("a new copy, convert", convertKeys, "copied meanwhile", "Clipboard kept changing", "ghbdtn",
+            "copied meanwhile");
+        row("a new copy, replace", replaceKeys, "copied meanwhile", "Clipboard kept changing", "ghbdtn",
+            "copied meanwhile");
+    }
+
+    void tellsAClipboardManagerFromANewCopy()
+    {
+        QFETCH(QString, hotkey);
+        QFETCH(QString, written);
+        QFETCH(QString, card);
+        QFETCH(QString, field);
+        QFETCH(QString, clipboardAfter);
+        RunningProgram program;
+        const QtField selected("ghbdtn");
+        copy("what the user copied");
+        // The program copies the selection, then puts the clipboard back, and this writes it again at once.
+        const WriteAfterTheProgram writer(written);
+
+        keyboard().tap(hotkey);
+        QVERIFY(program.shows(card));
+        QVERIFY(writer.written());
+        COMPARE_EVENTUALLY(selected.toPlainText(), field);
+        COMPARE_EVENTUALLY(clipboardText(), clipboardAfter);
+    }
+
+    void takesOverTheHandBackWhenATextGoesToTheClipboardDirectly_data()
+    {
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("convert") << convertKeys << "Paste with Ctrl+Shift+V. Your previous clipboard comes back in 5s.";
+        QTest::newRow("replace") << replaceKeys
+                                 << "then paste with Ctrl+Shift+V. Your previous clipboard comes back in 5s.";
+    }
+
+    void takesOverTheHandBackWhenATextGoesToTheClipboardDirectly()
+    {
+        QFETCH(QString, hotkey);
+        QFETCH(QString, card);
+        RunningProgram program;
+        const ChildProcess terminal("xterm");
+        const quintptr terminalWindow = desktop().waitForWindowOf(terminal.id());
+        const QtField field("ghbdtn");
+        copy("what the user copied");
+        keyboard().tap(convertKeys);
+        QVERIFY(program.shows("comes back in 5s"));
+        QCOMPARE(clipboardText(), "привет");
+
+        // Read from the primary selection, which leaves the clipboard as it is: the converted text goes there
+        // directly, and the user's earlier clipboard comes back after it.
+        desktop().activate(terminalWindow);
+        clipboard().setText("vbh", QClipboard::Selection);
+        QGuiApplication::sync();
+        keyboard().tap(hotkey);
+        QVERIFY(program.shows(card));
+        QCOMPARE(clipboardText(), "мир");
+        COMPARE_EVENTUALLY(clipboardText(), "what the user copied");
     }
 
     void learnsAWord()

@@ -7,6 +7,7 @@
 
 using HandBack = ClipboardWorkflow::HandBack;
 using Status = ClipboardWorkflow::CaptureStatus;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,16 +32,16 @@ struct Desktop
             .restore =
                 [this](const ClipboardSnapshot &snapshot) {
                     if (restoresIgnored-- <= 0)
-                        put(snapshot);
-                    if (!copiedAfterRestore.isNull())
-                        QTimer::singleShot(0, [this] { put(textOnly(std::exchange(copiedAfterRestore, {}))); });
+                        put(snapshot, program);
+                    if (!writtenAfterRestores.isEmpty())
+                        QTimer::singleShot(0, &workflow, [this] { writeAfterRestore(); });
                 },
-            .setText = [this](const QString &text) { put(textOnly(text.toUtf8())); },
+            .setText = [this](const QString &text) { put(textOnly(text.toUtf8()), program); },
             .sendCopy =
                 [this] {
                     window += focusMoves;
                     if (!selection.isNull())
-                        put(textOnly(selection));
+                        put(textOnly(selection), application);
                     return true;
                 },
             .sendPaste = [] { return true; },
@@ -48,16 +49,33 @@ struct Desktop
             .activeWindow = [this] { return window; },
             .formats = [this] { return content.keys(); },
             .data = [this](const QString &format) { return content.value(format); },
+            .clipboardOwner = [this] { return owner; },
             .pollIntervalMs = 1,
             .maxPolls = 3,
         })
     {
     }
 
-    void put(const ClipboardSnapshot &snapshot)
+    static constexpr quintptr program = 1;
+    static constexpr quintptr application = 2;
+    static constexpr quintptr anotherClient = 3;
+
+    void put(const ClipboardSnapshot &snapshot, quintptr by = anotherClient)
     {
         content = snapshot;
+        owner = by;
         ++changes;
+    }
+
+    void writeAfterRestore()
+    {
+        if (noticeDelay == 0ms) {
+            put(textOnly(writtenAfterRestores.takeFirst()));
+            return;
+        }
+        content = textOnly(writtenAfterRestores.takeFirst());
+        owner = anotherClient;
+        QTimer::singleShot(noticeDelay, &workflow, [this] { ++changes; });
     }
 
     Status capture(bool keepForHandBack = true)
@@ -77,8 +95,11 @@ struct Desktop
     quintptr window = 1;
     int changesWhileRead = 0;
     int restoresIgnored = 0;
-    /// What the user copies just after the next restore, before it has been checked.
-    QByteArray copiedAfterRestore;
+    /// What another client writes just after each of the next restores, before it has been checked.
+    QList<QByteArray> writtenAfterRestores;
+    /// How long the program takes to hear of that.
+    std::chrono::milliseconds noticeDelay = 0ms;
+    quintptr owner = anotherClient;
     bool focusMoves = false;
     QString captured;
     ClipboardWorkflow workflow;
@@ -201,31 +222,75 @@ private Q_SLOTS:
         QCOMPARE(desktop.content, textOnly("newer"));
     }
 
-    void leavesACopyMadeDuringTheRestoreCheck_data()
+    void tellsANewCopyFromATakeOverDuringTheRestoreCheck_data()
     {
         QTest::addColumn<bool>("atTheHandBack");
-        QTest::newRow("after the copy") << false;
-        QTest::newRow("at the hand-back") << true;
+        QTest::addColumn<QList<QByteArray>>("written");
+        QTest::addColumn<ClipboardSnapshot>("before");
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<ClipboardSnapshot>("after");
+        QTest::addColumn<int>("noticeDelayMs");
+        const ClipboardSnapshot mine = textOnly("mine");
+        const ClipboardSnapshot rich = {{"text/plain", "mine"}, {"text/html", "<b>mine</b>"}};
+        const auto row = [](const char *name, bool atTheHandBack, const QList<QByteArray> &written,
+                            const ClipboardSnapshot &before, Status status, const ClipboardSnapshot &after,
+                            int noticeDelayMs = 0) {
+            QTest::newRow(name) << atTheHandBack << written << before << status << after << noticeDelayMs;
+        };
+        // The copy is left alone, and no text is placed over it.
+        row("a new copy after the copy", false, {"newer"}, mine, Status::ClipboardKeptChanging, textOnly("newer"));
+        row("a new copy at the hand-back", true, {"newer"}, mine, Status::Ok, textOnly("newer"));
+        // As a clipboard manager does, or an application that writes its copy twice.
+        row("the selection again", false, {"selected"}, mine, Status::Ok, mine);
+        row("the placed text again", true, {"placed"}, mine, Status::Ok, mine);
+        row("the selection after every restore", false, {"selected", "selected", "selected"}, mine, Status::NotRestored,
+            textOnly("selected"));
+        row("the user's text, from another client", false, {"mine"}, rich, Status::Ok, rich);
+        // Heard of only after the first check, as when Qt's reader thread still holds the notice.
+        row("a new copy, heard of late", false, {"newer"}, mine, Status::ClipboardKeptChanging, textOnly("newer"), 50);
+        row("a new copy at the hand-back, heard of late", true, {"newer"}, mine, Status::Ok, textOnly("newer"), 50);
+        row("the placed text again, heard of late", true, {"placed"}, mine, Status::Ok, mine, 50);
     }
 
-    void leavesACopyMadeDuringTheRestoreCheck()
+    void tellsANewCopyFromATakeOverDuringTheRestoreCheck()
     {
         QFETCH(bool, atTheHandBack);
+        QFETCH(QList<QByteArray>, written);
+        QFETCH(ClipboardSnapshot, before);
+        QFETCH(Status, status);
+        QFETCH(ClipboardSnapshot, after);
+        QFETCH(int, noticeDelayMs);
         const HeardMessages heard;
         Desktop desktop;
+        desktop.content = before;
+        desktop.noticeDelay = std::chrono::milliseconds(noticeDelayMs);
         if (!atTheHandBack)
-            desktop.copiedAfterRestore = "newer";
-        QCOMPARE(desktop.capture(), Status::Ok);
-        QCOMPARE(desktop.captured, "selected");
-        if (atTheHandBack) {
-            desktop.copiedAfterRestore = "newer";
-            desktop.workflow.placeText("placed", 0);
+            desktop.writtenAfterRestores = written;
+        QCOMPARE(desktop.capture(), status);
+        QCOMPARE(desktop.captured, status == Status::Ok ? "selected" : QString());
+        if (status == Status::Ok) {
+            if (atTheHandBack)
+                desktop.writtenAfterRestores = written;
+            QCOMPARE(desktop.workflow.placeText("placed", 0), HandBack::Scheduled);
         }
 
-        // Once the check has given up, no further attempt can come.
-        VERIFY_EVENTUALLY(heard.contains("the newer content stays"));
+        if (after == before) {
+            VERIFY_EVENTUALLY(desktop.writtenAfterRestores.isEmpty() && desktop.content == after);
+        } else {
+            // Once the check has given up, no further attempt can come.
+            VERIFY_EVENTUALLY(heard.contains("the newer content stays") || heard.contains("did not take"));
+            QCOMPARE(desktop.content, after);
+        }
+        VERIFY_EVENTUALLY(!desktop.workflow.holdsSnapshot());
+    }
+
+    void aNewCopyDuringTheRestoreCheckStillLetsAWordBeLearned()
+    {
+        Desktop desktop;
+        desktop.writtenAfterRestores = {"newer"};
+        QCOMPARE(desktop.capture(false), Status::Ok);
+        QCOMPARE(desktop.captured, "selected");
         QCOMPARE(desktop.content, textOnly("newer"));
-        QVERIFY(!desktop.workflow.holdsSnapshot());
     }
 
     void handBackOutlastsOtherActions()

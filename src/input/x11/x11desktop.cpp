@@ -166,6 +166,15 @@ quintptr activeWindow()
     return display ? numberProperty(display, XDefaultRootWindow(display), "_NET_ACTIVE_WINDOW") : 0;
 }
 
+quintptr clipboardOwner()
+{
+    Display *display = sharedDisplay();
+    if (!display)
+        return 0;
+    static const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    return XGetSelectionOwner(display, clipboard);
+}
+
 qint64 pidForWindow(quintptr window)
 {
     Display *display = sharedDisplay();

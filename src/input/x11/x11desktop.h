@@ -24,6 +24,8 @@ QByteArray windowProperty(Display *display, quintptr window, const char *name, u
 void syncQtConnection();
 
 quintptr activeWindow();
+/// The window that owns the clipboard now, as the X server has it, whatever Qt has yet to hear; 0 for none.
+quintptr clipboardOwner();
 qint64 pidForWindow(quintptr window);
 QString exeNameForWindow(quintptr window);
 bool windowCenter(quintptr window, QPoint *center);

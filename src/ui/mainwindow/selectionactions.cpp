@@ -138,19 +138,25 @@ QString SelectionActions::refusalMessage(const TextConverter::Report &report)
 
 QString SelectionActions::putOnClipboard(const QString &text, Selection::Route route) const
 {
+    const int seconds = m_parts.settings.clipboardRestoreSeconds();
     if (route == Selection::Route::Primary) {
-        QGuiApplication::clipboard()->setText(text);
-        return m_reader.targetIsTerminal() ? tr("Clipboard updated. Paste with Ctrl+Shift+V.")
-                                           : tr("Clipboard updated. Paste with Ctrl+V, or Ctrl+Shift+V in a terminal.");
-    }
-    if (route == Selection::Route::Surrounding) {
-        // The clipboard was never borrowed, so there is nothing to hand back.
-        QGuiApplication::clipboard()->setText(text);
-        return tr("Clipboard updated. Paste with Ctrl+V.");
+        const bool handsBack = putDirectly(text) == HandBack::Scheduled;
+        if (m_reader.targetIsTerminal()) {
+            return handsBack ? tr("Paste with Ctrl+Shift+V. Your previous clipboard comes back in %1s.").arg(seconds)
+                             : tr("Clipboard updated. Paste with Ctrl+Shift+V.");
+        }
+        return handsBack ? tr("Paste with Ctrl+V, or Ctrl+Shift+V in a terminal. Your previous clipboard comes back in "
+                              "%1s.")
+                               .arg(seconds)
+                         : tr("Clipboard updated. Paste with Ctrl+V, or Ctrl+Shift+V in a terminal.");
     }
 
-    const int seconds = m_parts.settings.clipboardRestoreSeconds();
-    switch (m_parts.clipboard.placeText(text, seconds * 1000)) {
+    HandBack handBack = HandBack::None;
+    if (route == Selection::Route::Surrounding)
+        handBack = putDirectly(text);
+    else
+        handBack = m_parts.clipboard.placeText(text, seconds * 1000);
+    switch (handBack) {
     case HandBack::Scheduled:
         return tr("Paste with Ctrl+V. Your previous clipboard comes back in %1s.").arg(seconds);
     case HandBack::TooLarge:
@@ -160,6 +166,16 @@ QString SelectionActions::putOnClipboard(const QString &text, Selection::Route r
         break;
     }
     return tr("Clipboard updated. Paste with Ctrl+V.");
+}
+
+HandBack SelectionActions::putDirectly(const QString &text) const
+{
+    // The user's clipboard that an earlier action holds would otherwise be lost without a word: it comes back after
+    // this text instead.
+    if (m_parts.clipboard.handBackIsDue())
+        return m_parts.clipboard.placeText(text, m_parts.settings.clipboardRestoreSeconds() * 1000);
+    QGuiApplication::clipboard()->setText(text);
+    return HandBack::None;
 }
 
 void SelectionActions::replace(const Selection &selection, const QElapsedTimer &stopwatch)
@@ -214,15 +230,18 @@ void SelectionActions::replaceThroughBridge(const QString &captured, const Conve
 
 void SelectionActions::leaveForPasting(const QString &text) const
 {
-    QGuiApplication::clipboard()->setText(text);
+    const bool handsBack = putDirectly(text) == HandBack::Scheduled;
     m_parts.sounds.playSuccessSound();
-    m_parts.cards.showInfoToast(
-        tr("Converted: paste it yourself"),
+    QString message =
         m_reader.targetIsTerminal()
             ? tr("A terminal does not let Tolvane replace the selection. The converted text is on the clipboard: "
                  "delete the old text, then paste with Ctrl+Shift+V.")
             : tr("This application does not let Tolvane replace the selection. The converted text is on the "
-                 "clipboard: delete the old text, then paste with Ctrl+V, or Ctrl+Shift+V in a terminal."));
+                 "clipboard: delete the old text, then paste with Ctrl+V, or Ctrl+Shift+V in a terminal.");
+    if (handsBack)
+        message +=
+            u' ' + tr("Your previous clipboard comes back in %1s.").arg(m_parts.settings.clipboardRestoreSeconds());
+    m_parts.cards.showInfoToast(tr("Converted: paste it yourself"), message);
     qInfo("Replace: the field takes no replacement; the conversion went to the clipboard");
 }
 

@@ -45,6 +45,8 @@ private:
 
     /// Gives the message that says how to paste it.
     QString putOnClipboard(const QString &text, Selection::Route route) const;
+    /// Where the clipboard was never borrowed for it.
+    ClipboardWorkflow::HandBack putDirectly(const QString &text) const;
     void replace(const Selection &selection, const QElapsedTimer &stopwatch);
     void replaceThroughBridge(const QString &captured, const Conversion &conversion, const QElapsedTimer &stopwatch,
                               qint64 convertedAtMs);
