@@ -1,4 +1,5 @@
-// usage: detectionbenchmark FOLDER [NAMES_FOLDER] [--accuracy-only] [--show-false-warnings] [ARGUMENT OF Google Benchmark...]
+// usage: detectionbenchmark FOLDER [NAMES_FOLDER] [--accuracy-only] [--show-false-warnings]
+//                           [ARGUMENT OF Google Benchmark...]
 //
 // Each folder holds a plain text for each language: en.txt, el.txt and so on. The first is prose, the second names.
 
