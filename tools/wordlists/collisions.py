@@ -43,32 +43,44 @@ def rivals_of(language):
     return [other for other in LANGUAGES if other is not ENGLISH] if language is ENGLISH else [ENGLISH]
 
 
+def _add_forms(ranks, language, spellings):
+    """Adds the forms of each of `spellings`, a dictionary of spellings and ranks, to `ranks`, keeping the best."""
+    for spelling, rank in spellings.items():
+        for form in language.forms(spelling):
+            ranks[form] = min(rank, ranks.get(form, rank))
+
+
 class Readings:
     """How the program would read a name typed as meant: which listed words of other layouts its keys type, and
     whether its letters look more like another script than its own."""
 
-    def __init__(self, drafts, names=None, tables=None):
-        """`names` gives, for each language, names that will be listed beside its draft, by their ranks. The n-gram
-        tables are those of the drafts, unless others are given."""
+    def __init__(self, drafts, candidates, names=None, tables=None):
+        """`candidates` gives, for each language, every word and name that it could list, by their ranks; `names`
+        gives names that will be listed beside its draft. The n-gram tables are those of the drafts, unless others are
+        given."""
         self._ranks = {language.code: {entry: rank + 1 for rank, entry in enumerate(entries)}
                        for language, entries in drafts.items()}
         for language, ranks in (names or {}).items():
-            listed = self._ranks[language.code]
-            for spelling, rank in ranks.items():
-                for form in language.forms(spelling):
-                    listed[form] = min(rank, listed.get(form, rank))
+            _add_forms(self._ranks[language.code], language, ranks)
+        self._candidates = {}
+        for language, ranks in candidates.items():
+            _add_forms(self._candidates.setdefault(language.code, {}), language, ranks)
         self.tables = tables or {language.code: NgramTable(drafts[language]) for language in drafts
                                  if language.code in SCORED_CODES}
 
-    def listed_twins(self, language, spelling):
-        """The ranks of the listed words that the keys of `spelling` type on the rivals' layouts."""
+    def twins(self, language, spelling):
+        """The ranks of the words that the keys of `spelling` type on the rivals' layouts: those listed, and those
+        that could be listed but are not."""
         if language is ENGLISH:
-            readings = ((rival, read_on(rival, spelling)) for rival in rivals_of(language))
+            readings = [(rival, read_on(rival, spelling)) for rival in rivals_of(language)]
         else:
             keys = typed_keys(language, spelling)
             readings = [(ENGLISH, keys)] if keys and keys != spelling else []
-        ranks = (self._ranks[rival.code].get(reading) for rival, reading in readings if reading)
-        return [rank for rank in ranks if rank]
+        readings = [(rival.code, reading) for rival, reading in readings if reading]
+        listed = [rank for code, reading in readings if (rank := self._ranks[code].get(reading))]
+        unlisted = [rank for code, reading in readings
+                    if reading not in self._ranks[code] and (rank := self._candidates[code].get(reading))]
+        return listed, unlisted
 
     def looks_foreign(self, language, spelling):
         """Whether the n-grams would take `spelling` for a word of another script typed on the wrong layout."""
@@ -90,17 +102,23 @@ class Readings:
 def protected_names(language, names, drafts, readings):
     """The names that the program would take for mistakes if they were not listed, and that are worth listing.
 
-    Listing a name protects everyone who types it, and costs only its twins: the listed words that its keys type on
-    another layout, which are then no longer noticed when they are typed there by mistake. So a name whose twins are
-    listed goes to the front when it is commoner than they are, and a name that only looks foreign takes its place by
-    its rank. Each is a list of spellings; the second holds pairs of rank and spelling.
+    Listing a name protects everyone who types it, and costs only its twins. A listed twin is no longer noticed when it
+    is typed by mistake on the other layout; a twin that is not listed, a rarer word or another name, draws a false
+    warning whenever it is typed as meant, which costs as much as the name gains. So a name whose twins are listed
+    goes to the front when it is commoner than they are, and a name that only looks foreign takes its place by its
+    rank, unless an unlisted twin weighs more. Each is a list of spellings; the second holds pairs of rank and
+    spelling.
     """
     first, by_rank = [], []
     for spelling, rank in sorted(names.items(), key=lambda item: (item[1], item[0])):
         if any(form in drafts[language] for form in language.forms(spelling)):
             continue
-        if twins := readings.listed_twins(language, spelling):
-            if MEANT_NAME_WEIGHT / rank > sum(1 / twin_rank for twin_rank in twins):
+        listed, unlisted = readings.twins(language, spelling)
+        if MEANT_NAME_WEIGHT / rank <= MEANT_NAME_WEIGHT * sum(1 / twin_rank for twin_rank in unlisted):
+            continue
+        if listed:
+            if MEANT_NAME_WEIGHT / rank > sum(1 / twin_rank for twin_rank in listed) + MEANT_NAME_WEIGHT * sum(
+                    1 / twin_rank for twin_rank in unlisted):
                 first.append(spelling)
         elif readings.looks_foreign(language, spelling):
             by_rank.append((rank, spelling))
@@ -113,12 +131,12 @@ def weigh_names(names, spellings, drafts, count):
     A name listed in one language can be the twin of a name of another, and pushes a rare word out of its own list. So
     all are weighed once more against the lists that the first choice would give.
     """
-    readings = Readings(drafts)
+    readings = Readings(drafts, names)
     protected = {language: protected_names(language, names[language], drafts, readings) for language in drafts}
     lists = {language: first_entries(language, settle(language, spellings[language], drafts, protected[language]), count)
              for language in drafts}
     # The n-grams stay those of the drafts: a name that is listed for looking foreign would no longer look it.
-    readings = Readings({language: {} for language in lists},
+    readings = Readings({language: {} for language in lists}, names,
                         {language: {spelling: names[language][spelling] for spelling in entries.values()}
                          for language, entries in lists.items()}, readings.tables)
     return {language: protected_names(language, names[language], drafts, readings) for language in drafts}

@@ -62,11 +62,15 @@ class Judge:
         """Whether a token could be a name of this language, rather than a word of the intruding one or English typed
         on the wrong layout, which subtitles hold too.
 
-        English names include abbreviations without vowels, which people type in Latin letters whatever they write.
+        English sources hold every kind of abbreviation and stray token, and any other language's text can hold them
+        too, so an English token counts only where a dictionary spells it with a capital and not without.
         """
         language = self._language
-        return (set(word) <= set(language.letters) and not self._intruders.accepts(word)
-                and (language.code == "en" or not language.vowels or not set(word).isdisjoint(language.vowels)))
+        if not set(word) <= set(language.letters) or self._intruders.accepts(word):
+            return False
+        if language.code == "en":
+            return self._own.accepts(word.capitalize()) and not self._own.accepts(word)
+        return not language.vowels or not set(word).isdisjoint(language.vowels)
 
     def _has_word_shape(self, word):
         language = self._language
@@ -118,7 +122,9 @@ def spellings_by_commonness(language, work_folder, english_ranks):
     words = unique(read_hand_kept("additions", language) + ranked + pieces + unranked)
     spellings = [word for word in words if word not in removals]
     ranked_names = names.ranked_names(language, judge, frequency_ranks, english_ranks)
-    return spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}
+    # A short name must be as well attested as a short word.
+    return spellings, {name: rank for name, rank in ranked_names.items()
+                       if name not in removals and not (is_short(name) and rank > LAST_RANK_OF_SHORT_WORDS)}
 
 
 def first_entries(language, spellings, count):
