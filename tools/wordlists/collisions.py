@@ -111,7 +111,11 @@ def protected_names(language, names, drafts, readings):
     """
     first, by_rank = [], []
     for spelling, rank in sorted(names.items(), key=lambda item: (item[1], item[0])):
-        if any(form in drafts[language] for form in language.forms(spelling)):
+        rank = max(rank, 1)
+        # English keeps its rare words anyway, so a listed one is weighed as well: the names that go in push out the
+        # words that would cost nothing when missing.
+        drafted = any(form in drafts[language] for form in language.forms(spelling))
+        if drafted and language is not ENGLISH:
             continue
         listed, unlisted = readings.twins(language, spelling)
         if MEANT_NAME_WEIGHT / rank <= MEANT_NAME_WEIGHT * sum(1 / twin_rank for twin_rank in unlisted):
@@ -120,7 +124,7 @@ def protected_names(language, names, drafts, readings):
             if MEANT_NAME_WEIGHT / rank > sum(1 / twin_rank for twin_rank in listed) + MEANT_NAME_WEIGHT * sum(
                     1 / twin_rank for twin_rank in unlisted):
                 first.append(spelling)
-        elif readings.looks_foreign(language, spelling):
+        elif not drafted and readings.looks_foreign(language, spelling):
             by_rank.append((rank, spelling))
     return first, by_rank
 
