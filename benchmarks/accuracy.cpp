@@ -4,6 +4,8 @@
 #include "layouts/languages.h"
 #include "testing/keyboard.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace {
@@ -38,7 +40,11 @@ public:
         // An hour passes whenever the detector looks, so no warning is held back as a repeat.
         m_detector.setClock([now = qint64(0)]() mutable { return now += 3'600'000; });
         QObject::connect(&m_detector, &MismatchDetector::mismatchDetected,
-                         [this](const QString &intended) { m_warnings.append(intended); });
+                         [this](const QString &intended, const QString &, const QString &, const QString &sample,
+                                const QString &corrected) {
+                             m_warnings.append(intended);
+                             m_samples.append(sample + " -> " + corrected);
+                         });
     }
 
     /// The languages named by the warnings that the words bring about in a detector that has seen nothing else.
@@ -50,17 +56,26 @@ public:
         return std::exchange(m_warnings, {});
     }
 
+    /// The words as typed and as corrected, of every warning since the last call.
+    QStringList takeSamples() { return std::exchange(m_samples, {}); }
+
 private:
     MismatchDetector m_detector;
     QString m_meantLayout;
     QString m_activeLayout;
     QStringList m_warnings;
+    QStringList m_samples;
 };
 
-double percentWarned(const QString &other, const QString &meant, const QString &active)
+bool showingFalseWarnings()
+{
+    return QCoreApplication::arguments().contains("--show-false-warnings");
+}
+
+double percentWarned(const QString &other, const QString &meant, const QString &active, Texts texts = Texts::Prose)
 {
     Typist typist(other, meant, active);
-    const QStringList words = wordsOfText(meant);
+    const QStringList words = wordsOfText(meant, texts);
     const qsizetype runs = words.size() / wordsInARun;
     int warned = 0;
     for (qsizetype run = 0; run < runs; ++run)
@@ -68,9 +83,28 @@ double percentWarned(const QString &other, const QString &meant, const QString &
     return 100.0 * warned / double(runs);
 }
 
+int falseWarnings(const QString &other, const QString &typed, const QStringList &words)
+{
+    Typist typist(other, typed, typed);
+    const int count = int(typist.warningsFor(words).size());
+    if (showingFalseWarnings()) {
+        for (const QString &sample : typist.takeSamples())
+            std::fprintf(stderr, "false warning, %s typed with %s installed: %s\n", qPrintable(typed),
+                         qPrintable(other), qPrintable(sample));
+    }
+    return count;
+}
+
 int falseWarnings(const QString &other, const QString &typed)
 {
-    return int(Typist(other, typed, typed).warningsFor(wordsOfText(typed)).size());
+    return falseWarnings(other, typed, wordsOfText(typed));
+}
+
+/// False warnings in 1,000 words.
+double falseWarningRate(const QString &other, const QString &typed, Texts texts)
+{
+    const QStringList words = wordsOfText(typed, texts);
+    return 1000.0 * falseWarnings(other, typed, words) / double(std::max<qsizetype>(words.size(), 1));
 }
 
 } // namespace
@@ -94,4 +128,19 @@ bool reportAccuracy()
     std::putchar('\n');
     std::fflush(stdout);
     return allMet;
+}
+
+void reportAccuracyOnNames()
+{
+    std::puts("Names     Runs of three words warned about          False warnings in 1,000 words on the right layout\n"
+              "Layout    its language on us      English on it     its language    English");
+    for (const Target &target : targets) {
+        const QString language = target.language;
+        std::printf("%-9s %5.1f%%                  %5.1f%%            %-15.2f %.2f\n", target.language,
+                    percentWarned(language, language, "en", Texts::Names),
+                    percentWarned(language, "en", language, Texts::Names),
+                    falseWarningRate(language, language, Texts::Names), falseWarningRate(language, "en", Texts::Names));
+    }
+    std::putchar('\n');
+    std::fflush(stdout);
 }

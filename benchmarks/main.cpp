@@ -1,6 +1,7 @@
-// usage: detectionbenchmark FOLDER [--accuracy-only | ARGUMENT OF Google Benchmark...]
+// usage: detectionbenchmark FOLDER [NAMES_FOLDER] [--accuracy-only] [--show-false-warnings]
+//                           [ARGUMENT OF Google Benchmark...]
 //
-// The folder holds a plain text for each language: en.txt, el.txt and so on.
+// Each folder holds a plain text for each language: en.txt, el.txt and so on. The first is prose, the second names.
 
 #include "detectionbenchmark.h"
 
@@ -13,9 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-QStringList wordsOfText(const QString &languageCode)
+QStringList wordsOfText(const QString &languageCode, Texts texts)
 {
-    QFile file(QCoreApplication::arguments().value(1) + '/' + languageCode + ".txt");
+    const QString folder = QCoreApplication::arguments().value(texts == Texts::Names ? 2 : 1);
+    QFile file(folder + '/' + languageCode + ".txt");
     if (!file.open(QIODevice::ReadOnly))
         qFatal("Cannot read %s", qPrintable(file.fileName()));
 
@@ -46,6 +48,8 @@ int main(int argc, char **argv)
         return buildOnce(arguments.value(2));
 
     const bool accurate = reportAccuracy();
+    if (arguments.size() > 2 && !arguments.at(2).startsWith('-'))
+        reportAccuracyOnNames();
     if (!arguments.contains("--accuracy-only"))
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

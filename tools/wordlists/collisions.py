@@ -1,12 +1,19 @@
 """Settles the cases in which the same keys type an English word and a word of another language: twins."""
 
-from languages import ENGLISH, LANGUAGES
+from languages import ENGLISH, GREEK, LANGUAGES, LATIN, without_marks
+from ngrams import NgramTable, favours
+from selection import first_entries
 
 #: Listing a word prevents a false warning about it, but hides the mistake of typing its twin on this layout. That
 #: price is too high only when the twin is among this many commonest words.
 VERY_COMMON_WORDS = 1_000
 #: This many words of a list stay in it whatever their twins are.
 COMMON_WORDS = 5_000
+#: A name typed as meant counts this many times as much as its twin typed on the wrong layout: most typing is on the
+#: right layout, and a twin that goes unnoticed only delays a warning, where a false warning interrupts.
+MEANT_NAME_WEIGHT = 100
+#: The scripts whose lists give n-gram tables, and so can make a name look like a word of another script.
+SCORED_CODES = ("el", "en", "ru", "uk", "he", "ar")
 
 
 def twins_of(words, source, target):
@@ -16,15 +23,134 @@ def twins_of(words, source, target):
     return {form for word, twin in retyped if twin != word for form in target.forms(twin)}
 
 
+def typed_keys(language, spelling):
+    """The US keys that type `spelling` on the layout of `language`, or None where a letter is not on a letter key."""
+    keys = dict(zip(language.keys, LATIN))
+    if language is GREEK:
+        # Accents are dead keys, which the program leaves out.
+        spelling = without_marks(spelling)
+    typed = [keys.get(letter) for letter in spelling]
+    return None if None in typed else "".join(typed)
+
+
+def read_on(language, keys):
+    """What the US keys type on the layout of `language`, as the program looks it up; None where that is not letters."""
+    typed = "".join(language.keys[LATIN.index(key)] for key in keys)
+    return None if "_" in typed else language.forms(typed)[0]
+
+
 def rivals_of(language):
     return [other for other in LANGUAGES if other is not ENGLISH] if language is ENGLISH else [ENGLISH]
 
 
-def settle(language, spellings, drafts):
+def _add_forms(ranks, language, spellings):
+    """Adds the forms of each of `spellings`, a dictionary of spellings and ranks, to `ranks`, keeping the best."""
+    for spelling, rank in spellings.items():
+        for form in language.forms(spelling):
+            ranks[form] = min(rank, ranks.get(form, rank))
+
+
+class Readings:
+    """How the program would read a name typed as meant: which listed words of other layouts its keys type, and
+    whether its letters look more like another script than its own."""
+
+    def __init__(self, drafts, candidates, names=None, tables=None):
+        """`candidates` gives, for each language, every word and name that it could list, by their ranks; `names`
+        gives names that will be listed beside its draft. The n-gram tables are those of the drafts, unless others are
+        given."""
+        self._ranks = {language.code: {entry: rank + 1 for rank, entry in enumerate(entries)}
+                       for language, entries in drafts.items()}
+        for language, ranks in (names or {}).items():
+            _add_forms(self._ranks[language.code], language, ranks)
+        self._candidates = {}
+        for language, ranks in candidates.items():
+            _add_forms(self._candidates.setdefault(language.code, {}), language, ranks)
+        self.tables = tables or {language.code: NgramTable(drafts[language]) for language in drafts
+                                 if language.code in SCORED_CODES}
+
+    def twins(self, language, spelling):
+        """The ranks of the words that the keys of `spelling` type on the rivals' layouts: those listed, and those
+        that could be listed but are not."""
+        if language is ENGLISH:
+            readings = [(rival, read_on(rival, spelling)) for rival in rivals_of(language)]
+        else:
+            keys = typed_keys(language, spelling)
+            readings = [(ENGLISH, keys)] if keys and keys != spelling else []
+        readings = [(rival.code, reading) for rival, reading in readings if reading]
+        listed = [rank for code, reading in readings if (rank := self._ranks[code].get(reading))]
+        unlisted = [rank for code, reading in readings
+                    if reading not in self._ranks[code] and (rank := self._candidates[code].get(reading))]
+        return listed, unlisted
+
+    def looks_foreign(self, language, spelling):
+        """Whether the n-grams would take `spelling` for a word of another script typed on the wrong layout."""
+        entry = language.forms(spelling)[0]
+        if language is ENGLISH:
+            # The program reads no word that ends in w as Greek by its n-grams: the key may be a dead key's.
+            return any(favours(self._score(rival.code, reading), self._score(language.code, entry))
+                       for rival in rivals_of(language) if rival.code in self.tables
+                       if (reading := read_on(rival, spelling)) and not (rival.code == "el" and spelling.endswith("w")))
+        keys = typed_keys(language, spelling)
+        return (bool(keys) and language.code in self.tables
+                and favours(self._score(ENGLISH.code, keys), self._score(language.code, entry)))
+
+    def _score(self, code, word):
+        table = self.tables.get(code)
+        return table.score(word) if table else 0
+
+
+def protected_names(language, names, drafts, readings):
+    """The names that the program would take for mistakes if they were not listed, and that are worth listing.
+
+    Listing a name protects everyone who types it, and costs only its twins. A listed twin is no longer noticed when it
+    is typed by mistake on the other layout; a twin that is not listed, a rarer word or another name, draws a false
+    warning whenever it is typed as meant, which costs as much as the name gains. So a name whose twins are listed
+    goes to the front when it is commoner than they are, and a name that only looks foreign takes its place by its
+    rank, unless an unlisted twin weighs more. Each is a list of spellings; the second holds pairs of rank and
+    spelling.
+    """
+    first, by_rank = [], []
+    for spelling, rank in sorted(names.items(), key=lambda item: (item[1], item[0])):
+        rank = max(rank, 1)
+        # English keeps its rare words anyway, so a listed one is weighed as well: the names that go in push out the
+        # words that would cost nothing when missing.
+        drafted = any(form in drafts[language] for form in language.forms(spelling))
+        if drafted and language is not ENGLISH:
+            continue
+        listed, unlisted = readings.twins(language, spelling)
+        if MEANT_NAME_WEIGHT / rank <= MEANT_NAME_WEIGHT * sum(1 / twin_rank for twin_rank in unlisted):
+            continue
+        if listed:
+            if MEANT_NAME_WEIGHT / rank > sum(1 / twin_rank for twin_rank in listed) + MEANT_NAME_WEIGHT * sum(
+                    1 / twin_rank for twin_rank in unlisted):
+                first.append(spelling)
+        elif not drafted and readings.looks_foreign(language, spelling):
+            by_rank.append((rank, spelling))
+    return first, by_rank
+
+
+def weigh_names(names, spellings, drafts, count):
+    """The names that each language lists, as `protected_names` gives them, given every candidate's rank in `names`.
+
+    A name listed in one language can be the twin of a name of another, and pushes a rare word out of its own list. So
+    all are weighed once more against the lists that the first choice would give.
+    """
+    readings = Readings(drafts, names)
+    protected = {language: protected_names(language, names[language], drafts, readings) for language in drafts}
+    lists = {language: first_entries(language, settle(language, spellings[language], drafts, protected[language]), count)
+             for language in drafts}
+    # The n-grams stay those of the drafts: a name that is listed for looking foreign would no longer look it.
+    readings = Readings({language: {} for language in lists}, names,
+                        {language: {spelling: names[language][spelling] for spelling in entries.values()}
+                         for language, entries in lists.items()}, readings.tables)
+    return {language: protected_names(language, names[language], drafts, readings) for language in drafts}
+
+
+def settle(language, spellings, drafts, protected=None):
     """Reorders `spellings`, given the entries that each language would have by commonness alone.
 
     A real word that missed the list would be reported as its listed twin, so it moves to the front. A rare word that
-    would hide a very common twin goes.
+    would hide a very common twin goes. The `protected` names of `weigh_names` go in too.
     """
     very_common_twins, other_twins = set(), set()
     for rival in rivals_of(language):
@@ -42,4 +168,11 @@ def settle(language, spellings, drafts):
     # English keeps its rare words: it is ranked to the end, so even those are typed every day by someone.
     rare = [spelling for spelling in spellings[COMMON_WORDS:]
             if language is ENGLISH or not is_among(very_common_twins, spelling)]
-    return at_risk + spellings[:COMMON_WORDS] + rare
+    ordered = spellings[:COMMON_WORDS] + rare
+    if not protected:
+        return at_risk + ordered
+    first, by_rank = protected
+    # A name goes in before the word that now stands at its rank.
+    for rank, spelling in reversed(by_rank):
+        ordered.insert(min(rank, len(ordered)), spelling)
+    return at_risk + first + ordered

@@ -7,6 +7,7 @@ import tempfile
 from pathlib import Path
 
 import collisions
+import names
 import selection
 import sources
 from languages import GREEK, LANGUAGES
@@ -28,14 +29,19 @@ def accent_table(entries):
 def generate(output):
     if missing := sources.missing_tools():
         raise GeneratorError("missing tools: " + ", ".join(missing))
+    english_ranks = names.english_ranks()
     with tempfile.TemporaryDirectory() as work_folder:
-        spellings = {language: selection.spellings_by_commonness(language, Path(work_folder)) for language in LANGUAGES}
+        candidates = {language: selection.spellings_by_commonness(language, Path(work_folder), english_ranks)
+                      for language in LANGUAGES}
+    spellings = {language: words for language, (words, _) in candidates.items()}
     drafts = {language: selection.first_entries(language, spellings[language], WORDS_PER_LIST)
               for language in LANGUAGES}
+    ranks = {language: names.with_words(ranked, spellings[language]) for language, (_, ranked) in candidates.items()}
+    protected = collisions.weigh_names(ranks, spellings, drafts, WORDS_PER_LIST)
 
     output.mkdir(parents=True, exist_ok=True)
     for language in LANGUAGES:
-        settled = collisions.settle(language, spellings[language], drafts)
+        settled = collisions.settle(language, spellings[language], drafts, protected[language])
         entries = selection.first_entries(language, settled, WORDS_PER_LIST)
         write_sorted(output / f"{language.code}.txt", entries)
         if language is GREEK:

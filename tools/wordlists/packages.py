@@ -29,6 +29,10 @@ PINS = {
         NPM, "4.1.1", "1ec0d88dbc59875a39ebea86d57b2512ae6b4d48aae3aa9e51da5e053f08bb44"),
     "@zxcvbn-ts/language-fr": Pin(
         NPM, "4.1.2", "0102842dd0fcd3501807c37e14a37de9614a34d71f5dcfc23e80f67a6b0fbe16"),
+    "cldr-localenames-full": Pin(
+        NPM, "49.0.0", "d00bafb534848f142b3645d6046be81a1094fb00e809cd2c519f5e031198ba11"),
+    "cldr-dates-full": Pin(
+        NPM, "48.2.0", "0256f1cefeca14f7d515be4872dda48fcdd7e75381430f25aafd0143eae5b430"),
     "tesseract-ocr-ell": Pin(
         DEBIAN, "1:4.1.0-2", "d91e67c44817946d8109f85b8b3488e7c272d0a085e140629ec914ef9787fdd1"),
     "tesseract-ocr-rus": Pin(

@@ -4,6 +4,7 @@ import re
 from pathlib import Path
 
 import commonness
+import names
 from packages import GeneratorError
 from sources import SpellChecker
 
@@ -13,8 +14,6 @@ LONGEST_SHORT_WORD = 3
 LAST_RANK_OF_SHORT_WORDS = 20_000
 #: Shorter words come from the additions alone: the dictionaries accept every letter and many abbreviations.
 SHORTEST_SOURCED_WORD = 3
-#: Films and encyclopedias mention names far more often than people type them.
-NAME_RANK_FACTOR = 4
 #: Only words this common lend their rank to their pieces.
 LAST_RANK_OF_CUT_WORDS = 60_000
 
@@ -59,19 +58,28 @@ class Judge:
         return (not is_short(word) and self._has_word_shape(word) and self._own.accepts(word.capitalize())
                 and not self._intruders.accepts(word))
 
+    def could_be_name(self, word):
+        """Whether a token could be a name of this language, rather than a word of the intruding one or English typed
+        on the wrong layout, which subtitles hold too.
+
+        English sources hold every kind of abbreviation and stray token, and any other language's text can hold them
+        too, so an English token counts only where a dictionary spells it with a capital and not without.
+        """
+        language = self._language
+        if not set(word) <= set(language.letters) or self._intruders.accepts(word):
+            return False
+        if language.code == "en":
+            return self._own.accepts(word.capitalize()) and not self._own.accepts(word)
+        return not language.vowels or not set(word).isdisjoint(language.vowels)
+
     def _has_word_shape(self, word):
         language = self._language
         return (len(word) >= SHORTEST_SOURCED_WORD and set(word) <= set(language.letters)
                 and (not language.vowels or not set(word).isdisjoint(language.vowels)))
 
 
-def ranked_words(language, judge):
+def ranked_words(judge, ranks):
     """The words and names of the frequency lists, each placed by its best rank in any of them."""
-    ranks = {}
-    for frequency_list in language.frequency_lists:
-        for rank, word in enumerate(frequency_list.read()):
-            ranks[word] = min(rank, ranks.get(word, rank))
-
     placed = []
     for word, rank in ranks.items():
         if is_short(word) and rank > LAST_RANK_OF_SHORT_WORDS:
@@ -79,7 +87,7 @@ def ranked_words(language, judge):
         if judge.is_word(word):
             placed.append((rank, word))
         elif judge.is_name(word):
-            placed.append((rank * NAME_RANK_FACTOR, word))
+            placed.append((rank * names.NAME_RANK_FACTOR, word))
     return [word for _, word in sorted(placed)]
 
 
@@ -101,16 +109,22 @@ def words_inside(language, judge, words):
     return [piece for pieces in cut_words if len(pieces) > 1 for piece in pieces if judge.is_word(piece)]
 
 
-def spellings_by_commonness(language, work_folder):
-    """Every usable word as it is correctly written in lower case, the most needed first."""
+def spellings_by_commonness(language, work_folder, english_ranks):
+    """Every usable word as it is correctly written in lower case, the most needed first; and the names and other
+    tokens that the dictionaries lack, by rank."""
     tokens = language.vocabulary.read(work_folder) if language.vocabulary else []
     judge = Judge(language, tokens, work_folder)
-    ranked = ranked_words(language, judge)
+    frequency_ranks = names.best_ranks(language.frequency_lists)
+    ranked = ranked_words(judge, frequency_ranks)
     unranked = unranked_words(language, judge, tokens, ranked)
     pieces = words_inside(language, judge, unique(ranked + unranked)[:LAST_RANK_OF_CUT_WORDS])
     removals = set(read_hand_kept("removals", language))
     words = unique(read_hand_kept("additions", language) + ranked + pieces + unranked)
-    return [word for word in words if word not in removals]
+    spellings = [word for word in words if word not in removals]
+    ranked_names = names.ranked_names(language, judge, frequency_ranks, english_ranks)
+    # A short name must be as well attested as a short word.
+    return spellings, {name: rank for name, rank in ranked_names.items()
+                       if name not in removals and not (is_short(name) and rank > LAST_RANK_OF_SHORT_WORDS)}
 
 
 def first_entries(language, spellings, count):

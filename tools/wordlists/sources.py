@@ -38,6 +38,43 @@ class FrequencyList(NamedTuple):
         return [unicodedata.normalize("NFC", token).lower() for token in tokens]
 
 
+class PlaceNames(NamedTuple):
+    """The names of countries, languages and cities that the Unicode CLDR gives in each language."""
+
+    #: The members of cldr-localenames-full that hold names, and the key of the names in each.
+    DISPLAY_NAMES = (("territories.json", "territories"), ("languages.json", "languages"))
+
+    def read(self, locale):
+        """Each name by what it names: a territory, a language or a time zone's city."""
+        names = {}
+        for member, key in self.DISPLAY_NAMES:
+            text = packages.read_npm_text("cldr-localenames-full", f"main/{locale}/{member}")
+            for code, name in json.loads(text)["main"][locale]["localeDisplayNames"][key].items():
+                names[f"{key}:{code}"] = name
+        text = packages.read_npm_text("cldr-dates-full", f"main/{locale}/timeZoneNames.json")
+        zones = json.loads(text)["main"][locale]["dates"]["timeZoneNames"]["zone"]
+        for zone, city in self._cities(zones):
+            names[f"zone:{zone}"] = city
+        return {key: unicodedata.normalize("NFC", name) for key, name in names.items()}
+
+    @staticmethod
+    def name_in_key(key):
+        """The name that a time zone's key holds, as English has it."""
+        return key.rpartition("/")[2].replace("_", " ") if key.startswith("zone:") else ""
+
+    @classmethod
+    def _cities(cls, zones, prefix=""):
+        for key, value in zones.items():
+            if not isinstance(value, dict):
+                continue
+            zone = prefix + key
+            if value.get("_type") == "zone":
+                # A locale leaves out the cities whose names are those of their zones, as English does nearly always.
+                yield zone, value.get("exemplarCity", cls.name_in_key(f"zone:{zone}"))
+            else:
+                yield from cls._cities(value, zone + "/")
+
+
 class Vocabulary(NamedTuple):
     """The words that a text recogniser met on the web: many, but without counts."""
 

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Writes the translations of a compiled message catalogue as a text, one message a line.
+
+usage: catalogue.py CATALOGUE.mo LANGUAGE [--originals]
+
+Only messages written in the language's own script are kept, without their words in Latin letters: those are names and
+abbreviations that a typist would type on the US layout. With --originals, the English originals of all messages are written instead.
+"""
+
+import re
+import struct
+import sys
+
+SCRIPTS = {
+    "el": "[\u0370-\u03ff\u1f00-\u1fff]",
+    "ru": "[\u0400-\u04ff]",
+    "uk": "[\u0400-\u04ff]",
+    "he": "[\u0590-\u05ff]",
+    "ar": "[\u0600-\u06ff]",
+}
+
+
+def messages(path):
+    """The pairs of original and translation, as GNU gettext stores them."""
+    data = open(path, "rb").read()
+    order = "<" if data[:4] == b"\xde\x12\x04\x95" else ">"
+    count, originals, translations = struct.unpack(order + "III", data[8:20])
+
+    def string(table, index):
+        length, offset = struct.unpack(order + "II", data[table + 8 * index:table + 8 * index + 8])
+        return data[offset:offset + length].decode("utf-8")
+
+    for index in range(count):
+        # Plural forms are separated by NUL; the first stands for all.
+        original = string(originals, index).split("\0")[0]
+        translation = string(translations, index).split("\0")[0]
+        if original:
+            yield original, translation
+
+
+def main():
+    path, language = sys.argv[1:3]
+    keep_originals = "--originals" in sys.argv[3:]
+    script = re.compile(SCRIPTS.get(language, "[A-Za-z]"))
+    for original, translation in messages(path):
+        text = original if keep_originals else translation
+        # A context, if any, stands before the original, separated by EOT.
+        text = text.split("\x04")[-1]
+        if not script.search(text):
+            continue
+        if language in SCRIPTS:
+            text = " ".join(word for word in text.split() if not re.search("[A-Za-z]", word))
+        print(text)
+
+
+if __name__ == "__main__":
+    main()
