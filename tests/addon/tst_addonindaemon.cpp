@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <csignal>
@@ -29,7 +30,8 @@ namespace {
 
 constexpr auto controlAltShift = 4 | 8 | 1;
 
-/// A text field of this process with the keyboard focus, which reaches Fcitx5 through Qt's fcitx module.
+/// A text field of this process with the keyboard focus, which reaches Fcitx5 through Qt's fcitx module. It sits in a
+/// window of its own, as fields do, so that the focus can leave it for the window and come back.
 template<typename Widget = QLineEdit>
 class Field
 {
@@ -37,19 +39,31 @@ public:
     explicit Field(const std::function<void(Widget &)> &setUp = {})
     {
         if (setUp)
-            setUp(m_widget);
-        m_widget.resize(400, 60);
-        m_widget.show();
-        desktop().activate(m_widget.winId());
-        m_widget.activateWindow();
-        m_widget.setFocus();
-        waitUntil("the field has the focus", [this] { return m_widget.hasFocus(); });
+            setUp(*m_widget);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_widget);
+        m_window.resize(400, 60);
+        m_window.show();
+        desktop().activate(m_window.winId());
+        m_window.activateWindow();
+        m_widget->setFocus();
+        waitUntil("the field has the focus", [this] { return m_widget->hasFocus(); });
     }
-    Widget &operator*() { return m_widget; }
-    Widget *operator->() { return &m_widget; }
+    Widget &operator*() { return *m_widget; }
+    Widget *operator->() { return m_widget; }
+
+    /// Gives the field the focus anew, as a click beside it and back into it would: Qt's module ends the field's
+    /// focus in Fcitx5 and begins it again.
+    void refocus()
+    {
+        m_widget->clearFocus();
+        m_widget->setFocus();
+    }
 
 private:
-    Widget m_widget;
+    QWidget m_window;
+    Widget *m_widget = new Widget(&m_window);
 };
 
 QString textOf(const QLineEdit &field)
@@ -62,32 +76,41 @@ QString textOf(const QPlainTextEdit &field)
     return field.toPlainText();
 }
 
-/// The context id of the last FOCUS whose capabilities hold the word. A field of this process is also waited for until
-/// Fcitx5 has placed it and it has the focus there (see FcitxDaemon::placementOf); one that lost it in Fcitx5
-/// meanwhile is focused anew, as a click into it would do.
-std::string focusWith(BridgePeer &peer, const QString &capability = "surrounding")
+/// Once Fcitx5 has placed the field of this process, every key of it goes through Fcitx5 as one of a focused field: a
+/// focus that the move took comes back with the key.
+void waitForPlacement()
+{
+    waitUntil("Fcitx5 places the field", [] {
+        return FcitxDaemon::placementOf(QCoreApplication::applicationName()) != FcitxDaemon::Placement::Unplaced;
+    });
+}
+
+/// The context id of the last FOCUS whose capabilities hold the word, once Fcitx5 has placed the field of the program
+/// and the field has the focus there (see FcitxDaemon::placementOf). A field that lost its focus in the move before
+/// Fcitx5 heard of its capabilities would not be reported with them until it has the focus again, which giveFocusBack
+/// gives it once for each focus that Fcitx5 reported and the move ended.
+std::string focusWith(BridgePeer &peer, const std::function<void()> &giveFocusBack, const QString &capability,
+                      const QString &program)
 {
     std::string ctx;
-    std::string lastFocused;
     std::size_t seen = 0;
+    bool answered = false;
     const bool found = eventually([&] {
         const std::vector<Message> &received = peer.received();
         for (; seen < received.size(); ++seen) {
             const Message &message = received[seen];
-            if (message.type == kFocus && valueOf(message, "caps").split(',').contains(capability))
-                ctx = message.get("ctx");
-            if (message.type == kFocus)
-                lastFocused = message.get("ctx");
-            if (message.type == kBlur && message.get("ctx") == lastFocused && QApplication::focusWidget()) {
-                QWidget *field = QApplication::focusWidget();
-                field->clearFocus();
-                field->setFocus();
+            if (message.type == kFocus) {
+                answered = false;
+                if (valueOf(message, "caps").split(',').contains(capability))
+                    ctx = message.get("ctx");
             }
         }
-        const QString program = QCoreApplication::applicationName();
-        return !ctx.empty()
-               && (!QApplication::focusWidget()
-                   || FcitxDaemon::placementOf(program) == FcitxDaemon::Placement::Focused);
+        const FcitxDaemon::Placement placement = FcitxDaemon::placementOf(program);
+        if (placement == FcitxDaemon::Placement::Unfocused && !answered) {
+            answered = true;
+            giveFocusBack();
+        }
+        return !ctx.empty() && placement == FcitxDaemon::Placement::Focused;
     });
     if (!found) {
         for (const Message &message : peer.received())
@@ -95,6 +118,14 @@ std::string focusWith(BridgePeer &peer, const QString &capability = "surrounding
         qFatal("Fcitx5 did not report the field's focus");
     }
     return ctx;
+}
+
+/// The same for a field of this process.
+template<typename Widget>
+std::string focusWith(BridgePeer &peer, Field<Widget> &field, const QString &capability = "surrounding")
+{
+    return focusWith(
+        peer, [&] { field.refocus(); }, capability, QCoreApplication::applicationName());
 }
 
 /// Everything the addon sent before it answered a request made now.
@@ -208,7 +239,7 @@ private Q_SLOTS:
 
         // A focused field is announced; after a reconnect it is announced again, after HELLO and RESERVED.
         Field field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         const std::optional<Message> im = peer.next(kIm);
         QVERIFY(im);
         QCOMPARE(im->get("ctx"), ctx);
@@ -217,26 +248,12 @@ private Q_SLOTS:
         QCOMPARE(valueOf(*im, "items"), "keyboard-us,keyboard-ru");
         QCOMPARE(valueOf(*im, "all"), "keyboard-us,keyboard-ru");
 
+        // The field has been placed, so nothing but a user ends its focus in Fcitx5 any more.
         peer.dropClient();
-        // The field is announced again if it still has the focus in Fcitx5. On a crowded machine Fcitx5 has been seen
-        // to end a new field's focus by itself just after it began; the field then gets it back as a click would give.
-        const QString program = QCoreApplication::applicationName();
-        const bool reconnected = eventually([&] {
-            return peer.connections() == 2 && peer.received().size() >= 2
-                   && (peer.received().size() >= 4
-                       || FcitxDaemon::placementOf(program) != FcitxDaemon::Placement::Focused);
-        });
-        if (!reconnected) {
+        if (!eventually([&] { return peer.connections() == 2 && peer.received().size() >= 4; })) {
             qWarning() << "connections" << peer.connections() << peer.receivedTypes();
             qWarning().noquote() << session.daemon.log();
             QFAIL("The addon did not reconnect, or did not announce the focused field");
-        }
-        if (peer.received().size() < 4) {
-            qWarning("Fcitx5 ended the field's focus by itself; focusing it again");
-            desktop().activate(field->winId());
-            field->clearFocus();
-            field->setFocus();
-            QCOMPARE(focusWith(peer), ctx);
         }
         QCOMPARE(peer.receivedTypes().mid(0, 4), QStringList({"HELLO", "RESERVED", "FOCUS", "IM"}));
         QCOMPARE(peer.received()[2].get("ctx"), ctx);
@@ -249,7 +266,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         typeInto(field, "ab c", "ab c");
         COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"a", "b", " ", "c"}));
         for (const Message &key : peer.received()) {
@@ -278,7 +295,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        focusWith(peer);
+        focusWith(peer, field);
         peer.send(Message(kHotkeys).set("list", (hotkeyList("l", 3) + "," + hotkeyList("k", 4)).toStdString()));
         settle(peer);
         desktop().keyboard().tap("Ctrl+Alt+Shift+K");
@@ -320,7 +337,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         typeInto(field, "hello world", "hello world");
         field->setSelection(6, 5);
 
@@ -378,7 +395,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field<QPlainTextEdit> field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         field->setPlainText(QString(70000, 'x'));
         field->moveCursor(QTextCursor::End);
         Message reply;
@@ -407,6 +424,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
+        waitForPlacement();
 
         // A frame in pieces is one request.
         const QByteArray frame = QByteArray::fromStdString(encode(Message(kGetPrimary).set("req", "77")));
@@ -443,7 +461,9 @@ private Q_SLOTS:
         const ScopedEnvironment gtk("GTK_IM_MODULE", "fcitx");
         std::optional<TextField> field;
         field.emplace(QStringList{"--hide-text"});
-        const std::string ctx = focusWith(peer, "password");
+        // Keys in it are not reported, so a key may give it back a focus that the move took.
+        const std::string ctx = focusWith(
+            peer, [] { desktop().keyboard().tap("Shift"); }, "password", "zenity");
         desktop().keyboard().tap("Ctrl+Alt+Shift+L");
         desktop().keyboard().type("gtksecret");
         // The input method follows the focus report, in the same or a later read.
@@ -482,10 +502,7 @@ private Q_SLOTS:
         FcitxDaemon daemon;
         QCOMPARE(nextLine(*program), "HELLO");
         Field<QPlainTextEdit> field;
-        // Once placed, the field has its keys from Fcitx5, and a key gives it back a focus that the move took.
-        waitUntil("Fcitx5 places the field", [] {
-            return FcitxDaemon::placementOf(QCoreApplication::applicationName()) != FcitxDaemon::Placement::Unplaced;
-        });
+        waitForPlacement();
         typeInto(field, "a", "a");
         QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
         QCOMPARE(nextStartingWith(*program, "KEY"), "KEY a");
@@ -540,7 +557,7 @@ private Q_SLOTS:
         FcitxDaemon daemon(options);
         peer.waitForHello();
         Field field;
-        focusWith(peer);
+        focusWith(peer, field);
 
         // Nothing changes while connected.
         QVERIFY(QFile::remove(library));

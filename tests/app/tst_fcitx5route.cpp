@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QRegularExpression>
 
 #include <csignal>
 #include <cstring>
@@ -62,54 +61,21 @@ public:
     }
 };
 
-int focusReports(const RunningProgram &program, const QString &caps, const QString &owner = "tst_fcitx5route")
+/// Waits until Fcitx5 has placed the field of the owner (see FcitxDaemon::placementOf). Before, the toolkit may hand
+/// the field its keys without asking Fcitx5, and the move may end the field's focus in Fcitx5 in the middle of a word.
+/// A placed field that lost its focus so gets it back with its next key, before Fcitx5 handles the key, as a user would
+/// find.
+void waitUntilPlaced(const RunningProgram &program, const QString &owner = "tst_fcitx5route")
 {
-    return int(program.log().count(QString("of %1 caps [%2").arg(owner, caps)));
+    if (!eventually([&] { return FcitxDaemon::placementOf(owner) != FcitxDaemon::Placement::Unplaced; }))
+        qFatal("Fcitx5 did not place the field of %s:\n%s", qPrintable(owner), qPrintable(program.log()));
 }
 
-/// A field of this process whose focus in Fcitx5 has ended while it still has the focus here is focused anew, as a
-/// click into it would do (see FcitxDaemon::placementOf). \a answered is where in the log the last such end was
-/// answered.
-void refocusIfDropped(const RunningProgram &program, qsizetype *answered)
+/// A field of this process that Fcitx5 has placed.
+std::unique_ptr<Field> placedField(const RunningProgram &program, const QString &text = {})
 {
-    QWidget *field = QApplication::focusWidget();
-    if (!field)
-        return;
-    const QString log = program.log();
-    static const QRegularExpression focusOn(R"(Fcitx5 bridge: focus on (\w+) of (\S+) caps)");
-    QRegularExpressionMatch last;
-    for (QRegularExpressionMatchIterator it = focusOn.globalMatch(log); it.hasNext();)
-        last = it.next();
-    if (!last.hasMatch() || last.captured(2) != QCoreApplication::applicationName())
-        return;
-    const qsizetype left = log.indexOf("Fcitx5 bridge: focus left " + last.captured(1) + "\n", last.capturedEnd());
-    if (left > *answered) {
-        *answered = left;
-        field->clearFocus();
-        field->setFocus();
-    }
-}
-
-/// Until Fcitx5 has told the program of the field, the toolkit hands the field its keys without asking Fcitx5.
-void waitForFocusReport(const RunningProgram &program, int before, const QString &caps = "surrounding",
-                        const QString &owner = "tst_fcitx5route")
-{
-    qsizetype answered = -1;
-    if (!eventually([&] {
-            refocusIfDropped(program, &answered);
-            return focusReports(program, caps, owner) > before
-                   && FcitxDaemon::placementOf(owner) == FcitxDaemon::Placement::Focused;
-        })) {
-        qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
-    }
-}
-
-/// A field of this process that the addon has reported to the program.
-std::unique_ptr<Field> reportedField(const RunningProgram &program, const QString &text = {})
-{
-    const int before = focusReports(program, "surrounding");
     auto field = std::make_unique<Field>(text);
-    waitForFocusReport(program, before);
+    waitUntilPlaced(program);
     return field;
 }
 
@@ -149,7 +115,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = reportedField(program);
+        const std::unique_ptr<Field> field = placedField(program);
 
         field->typeAndWait("ghbdtn ", "ghbdtn ");
         QVERIFY(program.shows("привет"));
@@ -179,10 +145,9 @@ private Q_SLOTS:
         // From the X server before the addon comes, from Fcitx5 while it is there, and from X again once it is gone.
         QVERIFY(warnsOnce("привет", "ru", "ghbdtn", "Russian"));
         {
-            const int focused = focusReports(program, "surrounding");
             const FcitxDaemon daemon(options);
             VERIFY_EVENTUALLY(isConnected(program));
-            waitForFocusReport(program, focused);
+            waitUntilPlaced(program);
             QVERIFY(warnsOnce("καλημέρα", "gr", "kalhm;era", "Greek"));
         }
         VERIFY_EVENTUALLY(!isConnected(program));
@@ -205,7 +170,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = reportedField(program, "ghbdtn");
+        const std::unique_ptr<Field> field = placedField(program, "ghbdtn");
         // Fcitx5 takes the field's text only once it knows that the field offers it. The field tells it of the
         // selection before it asks it about the next key, so a key that has had its effect shows it arrived.
         field->selectAll();
@@ -227,10 +192,9 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(isConnected(program));
         // Qt's line edit hides a password from input methods altogether; GTK tells Fcitx5 what the field is.
         const ScopedEnvironment inputMethod("GTK_IM_MODULE", "fcitx");
-        const int focused = focusReports(program, "password", "zenity");
         ChildProcess entry("zenity", {"--entry", "--hide-text"});
         desktop().waitForWindowOf(entry.id());
-        waitForFocusReport(program, focused, "password", "zenity");
+        waitUntilPlaced(program, "zenity");
         keyboard().type("ghbdtn ");
         keyboard().tap("Ctrl+A");
         keyboard().tap(replaceKeys);
@@ -249,7 +213,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = reportedField(program);
+        const std::unique_ptr<Field> field = placedField(program);
         keyboard().tap(pauseKeys);
         VERIFY_EVENTUALLY(program.log().contains("X11 keyboard listener stopped"));
         field->typeAndWait("ghbdtn ", "ghbdtn ");
@@ -276,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/zemto-tolvane/bridge.sock"));
         VERIFY_EVENTUALLY(connections(*program) == 2 && isConnected(*program));
 
-        const std::unique_ptr<Field> field = reportedField(*program);
+        const std::unique_ptr<Field> field = placedField(*program);
         field->typeAndWait("ghbdtn ", "ghbdtn ");
         QVERIFY(program->shows("привет"));
     }
@@ -286,7 +250,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = reportedField(program);
+        const std::unique_ptr<Field> field = placedField(program);
         program.process().sendSignal(SIGSTOP);
         field->typeAndWait("ghbdtn ghbdtn ghbdtn ", "ghbdtn ghbdtn ghbdtn ");
         program.process().sendSignal(SIGCONT);

@@ -43,10 +43,17 @@ public:
     ///
     /// A toolkit's new input context is put into the focus group of its X display when the toolkit's note about it
     /// comes in through the X server, and the move ends the context's focus. The note can come after the toolkit's
-    /// focus-in, which goes through D-Bus: then the field keeps the focus in the toolkit but has lost it in Fcitx5,
-    /// until the next key or focus change. Until the field is placed, a focus that Fcitx5 reports may still end so.
+    /// focus-in, which goes through D-Bus: then the field keeps the focus in the toolkit but has lost it in Fcitx5.
+    /// Fcitx5 gives a context the focus again with its next key, before it handles the key, so that every key of a
+    /// placed field goes through Fcitx5 as a focused one. Until the field is placed, a focus that Fcitx5 reports may
+    /// still end so, in the middle of typing.
     enum class Placement { Unplaced, Unfocused, Focused };
     static Placement placementOf(const QString &program);
+
+    /// In a Wayland session, whether the compositor has given Fcitx5 the keyboard of the field that it activated
+    /// last. Fcitx5 reports the field's focus as soon as it asks for the keyboard; keys that come before the
+    /// compositor has granted that go to the field alone.
+    bool holdsTheKeyboard() const;
 
 private:
     void start();
