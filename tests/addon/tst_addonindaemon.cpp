@@ -76,56 +76,78 @@ QString textOf(const QPlainTextEdit &field)
     return field.toPlainText();
 }
 
-/// Once Fcitx5 has placed the field of this process, every key of it goes through Fcitx5 as one of a focused field: a
-/// focus that the move took comes back with the key.
-void waitForPlacement()
-{
-    waitUntil("Fcitx5 places the field", [] {
-        return FcitxDaemon::placementOf(QCoreApplication::applicationName()) != FcitxDaemon::Placement::Unplaced;
-    });
-}
-
-/// The context id of the last FOCUS whose capabilities hold the word, once Fcitx5 has placed the field of the program
-/// and the field has the focus there (see FcitxDaemon::placementOf). A field that lost its focus in the move before
-/// Fcitx5 heard of its capabilities would not be reported with them until it has the focus again, which giveFocusBack
-/// gives it once for each focus that Fcitx5 reported and the move ended.
-std::string focusWith(BridgePeer &peer, const std::function<void()> &giveFocusBack, const QString &capability,
-                      const QString &program)
+/// The context of the last FOCUS of the program whose capabilities hold the word; empty if there is none.
+std::string lastFocusWith(const BridgePeer &peer, const QString &capability, const QString &program)
 {
     std::string ctx;
-    std::size_t seen = 0;
-    bool answered = false;
-    const bool found = eventually([&] {
-        const std::vector<Message> &received = peer.received();
-        for (; seen < received.size(); ++seen) {
-            const Message &message = received[seen];
-            if (message.type == kFocus) {
-                answered = false;
-                if (valueOf(message, "caps").split(',').contains(capability))
-                    ctx = message.get("ctx");
-            }
+    for (const Message &message : peer.received()) {
+        if (message.type == kFocus && valueOf(message, "program") == program
+            && valueOf(message, "caps").split(',').contains(capability)) {
+            ctx = message.get("ctx");
         }
-        const FcitxDaemon::Placement placement = FcitxDaemon::placementOf(program);
-        if (placement == FcitxDaemon::Placement::Unfocused && !answered) {
-            answered = true;
-            giveFocusBack();
-        }
-        return !ctx.empty() && placement == FcitxDaemon::Placement::Focused;
-    });
-    if (!found) {
-        for (const Message &message : peer.received())
-            qWarning() << message.type.c_str() << message.get("caps").c_str();
-        qFatal("Fcitx5 did not report the field's focus");
     }
     return ctx;
 }
 
-/// The same for a field of this process.
+/// The context of the last FOCUS of the program; empty if there is none.
+std::string lastFocusOf(const BridgePeer &peer, const QString &program)
+{
+    std::string ctx;
+    for (const Message &message : peer.received()) {
+        if (message.type == kFocus && valueOf(message, "program") == program)
+            ctx = message.get("ctx");
+    }
+    return ctx;
+}
+
+/// Whether the last focus of the program that the addon reported has ended since.
+bool focusEnded(const BridgePeer &peer, const QString &program)
+{
+    std::string focused;
+    bool ended = false;
+    for (const Message &message : peer.received()) {
+        if (message.type == kFocus && valueOf(message, "program") == program) {
+            focused = message.get("ctx");
+            ended = false;
+        } else if (message.type == kBlur && !focused.empty() && message.get("ctx") == focused) {
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+/// Returns once Fcitx5 has read everything that this process sent it through the X server before: Fcitx5 hears of a
+/// new primary selection from the server, after those.
+void waitForFcitx5ToReadTheServer(BridgePeer &peer, const std::string &ctx)
+{
+    static int round = 0;
+    const QString marker = QString("mark %1").arg(++round);
+    QGuiApplication::clipboard()->setText(marker, QClipboard::Selection);
+    waitUntil("Fcitx5 reads the primary selection",
+              [&] { return valueOf(peer.request(Message(kGetPrimary).set("ctx", ctx), kPrimary), "text") == marker; });
+}
+
+/// The context id of the last FOCUS of a field of this process whose capabilities hold the word, once the field has
+/// the focus in Fcitx5 for good. Qt begins the focus once it has the field's context, after its note about the field
+/// through the X server, which may end the focus when Fcitx5 reads it (see FcitxDaemon::focusesFieldOf); so once
+/// Fcitx5 has read the note, a field without the focus is given it anew.
 template<typename Widget>
 std::string focusWith(BridgePeer &peer, Field<Widget> &field, const QString &capability = "surrounding")
 {
-    return focusWith(
-        peer, [&] { field.refocus(); }, capability, QCoreApplication::applicationName());
+    const QString program = QCoreApplication::applicationName();
+    waitUntil("the addon reports the field", [&] { return !lastFocusOf(peer, program).empty(); });
+    waitForFcitx5ToReadTheServer(peer, lastFocusOf(peer, program));
+    if (!FcitxDaemon::focusesFieldOf(program))
+        field.refocus();
+    std::string ctx;
+    if (!eventually([&] {
+            ctx = lastFocusWith(peer, capability, program);
+            return !ctx.empty() && FcitxDaemon::focusesFieldOf(program);
+        })) {
+        qWarning() << peer.receivedTypes();
+        qFatal("Fcitx5 did not report the field with %s, or did not give it the focus", qPrintable(capability));
+    }
+    return ctx;
 }
 
 /// Everything the addon sent before it answered a request made now.
@@ -240,15 +262,16 @@ private Q_SLOTS:
         // A focused field is announced; after a reconnect it is announced again, after HELLO and RESERVED.
         Field field;
         const std::string ctx = focusWith(peer, field);
-        const std::optional<Message> im = peer.next(kIm);
-        QVERIFY(im);
+        const auto im = std::find_if(peer.received().rbegin(), peer.received().rend(),
+                                     [](const Message &message) { return message.type == kIm; });
+        QVERIFY(im != peer.received().rend());
         QCOMPARE(im->get("ctx"), ctx);
         QCOMPARE(valueOf(*im, "im"), "keyboard-us");
         QCOMPARE(valueOf(*im, "group"), "Default");
         QCOMPARE(valueOf(*im, "items"), "keyboard-us,keyboard-ru");
         QCOMPARE(valueOf(*im, "all"), "keyboard-us,keyboard-ru");
 
-        // The field has been placed, so nothing but a user ends its focus in Fcitx5 any more.
+        // Fcitx5 has read the toolkit's note about the field, so nothing but a user ends its focus there any more.
         peer.dropClient();
         if (!eventually([&] { return peer.connections() == 2 && peer.received().size() >= 4; })) {
             qWarning() << "connections" << peer.connections() << peer.receivedTypes();
@@ -424,7 +447,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        waitForPlacement();
+        focusWith(peer, field);
 
         // A frame in pieces is one request.
         const QByteArray frame = QByteArray::fromStdString(encode(Message(kGetPrimary).set("req", "77")));
@@ -461,9 +484,18 @@ private Q_SLOTS:
         const ScopedEnvironment gtk("GTK_IM_MODULE", "fcitx");
         std::optional<TextField> field;
         field.emplace(QStringList{"--hide-text"});
-        // Keys in it are not reported, so a key may give it back a focus that the move took.
-        const std::string ctx = focusWith(
-            peer, [] { desktop().keyboard().tap("Shift"); }, "password", "zenity");
+        // A focus that Fcitx5 ended before it knew the field for one comes back with a key, and keys there are not
+        // reported.
+        std::string ctx;
+        bool answered = false;
+        waitUntil("the addon reports the password field", [&] {
+            ctx = lastFocusWith(peer, "password", "zenity");
+            if (ctx.empty() && !answered && focusEnded(peer, "zenity")) {
+                answered = true;
+                desktop().keyboard().tap("Shift");
+            }
+            return !ctx.empty();
+        });
         desktop().keyboard().tap("Ctrl+Alt+Shift+L");
         desktop().keyboard().type("gtksecret");
         // The input method follows the focus report, in the same or a later read.
@@ -502,9 +534,12 @@ private Q_SLOTS:
         FcitxDaemon daemon;
         QCOMPARE(nextLine(*program), "HELLO");
         Field<QPlainTextEdit> field;
-        waitForPlacement();
+        // Once the toolkit has begun the focus, every key of the field goes through Fcitx5, and a key gives back a
+        // focus that Fcitx5 ended before it knew what the field offers.
+        const QString focused = nextStartingWith(*program, "FOCUS");
         typeInto(field, "a", "a");
-        QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
+        if (focused != "FOCUS surrounding")
+            QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
         QCOMPARE(nextStartingWith(*program, "KEY"), "KEY a");
 
         // Far more reports than the socket's buffer holds: the addon keeps the rest and must not wait for the program.

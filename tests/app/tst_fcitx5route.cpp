@@ -61,21 +61,27 @@ public:
     }
 };
 
-/// Waits until Fcitx5 has placed the field of the owner (see FcitxDaemon::placementOf). Before, the toolkit may hand
-/// the field its keys without asking Fcitx5, and the move may end the field's focus in Fcitx5 in the middle of a word.
-/// A placed field that lost its focus so gets it back with its next key, before Fcitx5 handles the key, as a user would
-/// find.
-void waitUntilPlaced(const RunningProgram &program, const QString &owner = "tst_fcitx5route")
+int focusReports(const RunningProgram &program, const QString &owner)
 {
-    if (!eventually([&] { return FcitxDaemon::placementOf(owner) != FcitxDaemon::Placement::Unplaced; }))
-        qFatal("Fcitx5 did not place the field of %s:\n%s", qPrintable(owner), qPrintable(program.log()));
+    return int(program.log().count(QString("of %1 caps [").arg(owner)));
 }
 
-/// A field of this process that Fcitx5 has placed.
-std::unique_ptr<Field> placedField(const RunningProgram &program, const QString &text = {})
+/// Until Fcitx5 has told the program of the field, the toolkit hands the field its keys without asking Fcitx5. The
+/// toolkit begins the focus only once it has the field's context, but Fcitx5 may end it again at once (see
+/// FcitxDaemon::focusesFieldOf), before it knows what the field offers; the field gets it back with its next key, as a
+/// user would find.
+void waitForFocusReport(const RunningProgram &program, int before, const QString &owner = "tst_fcitx5route")
 {
+    if (!eventually([&] { return focusReports(program, owner) > before; }))
+        qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
+}
+
+/// A field of this process that the addon has reported to the program.
+std::unique_ptr<Field> reportedField(const RunningProgram &program, const QString &text = {})
+{
+    const int before = focusReports(program, "tst_fcitx5route");
     auto field = std::make_unique<Field>(text);
-    waitUntilPlaced(program);
+    waitForFocusReport(program, before);
     return field;
 }
 
@@ -115,7 +121,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = placedField(program);
+        const std::unique_ptr<Field> field = reportedField(program);
 
         field->typeAndWait("ghbdtn ", "ghbdtn ");
         QVERIFY(program.shows("привет"));
@@ -145,9 +151,10 @@ private Q_SLOTS:
         // From the X server before the addon comes, from Fcitx5 while it is there, and from X again once it is gone.
         QVERIFY(warnsOnce("привет", "ru", "ghbdtn", "Russian"));
         {
+            const int focused = focusReports(program, "tst_fcitx5route");
             const FcitxDaemon daemon(options);
             VERIFY_EVENTUALLY(isConnected(program));
-            waitUntilPlaced(program);
+            waitForFocusReport(program, focused);
             QVERIFY(warnsOnce("καλημέρα", "gr", "kalhm;era", "Greek"));
         }
         VERIFY_EVENTUALLY(!isConnected(program));
@@ -170,7 +177,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = placedField(program, "ghbdtn");
+        const std::unique_ptr<Field> field = reportedField(program, "ghbdtn");
         // Fcitx5 takes the field's text only once it knows that the field offers it. The field tells it of the
         // selection before it asks it about the next key, so a key that has had its effect shows it arrived.
         field->selectAll();
@@ -192,9 +199,10 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(isConnected(program));
         // Qt's line edit hides a password from input methods altogether; GTK tells Fcitx5 what the field is.
         const ScopedEnvironment inputMethod("GTK_IM_MODULE", "fcitx");
+        const int focused = focusReports(program, "zenity");
         ChildProcess entry("zenity", {"--entry", "--hide-text"});
         desktop().waitForWindowOf(entry.id());
-        waitUntilPlaced(program, "zenity");
+        waitForFocusReport(program, focused, "zenity");
         keyboard().type("ghbdtn ");
         keyboard().tap("Ctrl+A");
         keyboard().tap(replaceKeys);
@@ -213,7 +221,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = placedField(program);
+        const std::unique_ptr<Field> field = reportedField(program);
         keyboard().tap(pauseKeys);
         VERIFY_EVENTUALLY(program.log().contains("X11 keyboard listener stopped"));
         field->typeAndWait("ghbdtn ", "ghbdtn ");
@@ -240,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/zemto-tolvane/bridge.sock"));
         VERIFY_EVENTUALLY(connections(*program) == 2 && isConnected(*program));
 
-        const std::unique_ptr<Field> field = placedField(*program);
+        const std::unique_ptr<Field> field = reportedField(*program);
         field->typeAndWait("ghbdtn ", "ghbdtn ");
         QVERIFY(program->shows("привет"));
     }
@@ -250,7 +258,7 @@ private Q_SLOTS:
         const FcitxDaemon daemon;
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
-        const std::unique_ptr<Field> field = placedField(program);
+        const std::unique_ptr<Field> field = reportedField(program);
         program.process().sendSignal(SIGSTOP);
         field->typeAndWait("ghbdtn ghbdtn ghbdtn ", "ghbdtn ghbdtn ghbdtn ");
         program.process().sendSignal(SIGCONT);

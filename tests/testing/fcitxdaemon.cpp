@@ -125,14 +125,11 @@ void FcitxDaemon::start()
         qFatal("Fcitx5 did not come on the bus: %s", qPrintable(log()));
 }
 
-FcitxDaemon::Placement FcitxDaemon::placementOf(const QString &program)
+bool FcitxDaemon::focusesFieldOf(const QString &program)
 {
-    Placement placement = Placement::Unplaced;
-    for (const GroupedField &field : groupedFields()) {
-        if (field.program == program)
-            placement = std::max(placement, field.focused ? Placement::Focused : Placement::Unfocused);
-    }
-    return placement;
+    const QList<GroupedField> fields = groupedFields();
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const GroupedField &field) { return field.program == program && field.focused; });
 }
 
 bool FcitxDaemon::holdsTheKeyboard() const
