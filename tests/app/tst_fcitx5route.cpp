@@ -52,12 +52,25 @@ public:
     }
 
     /// Types on the keyboard what gives \a keys on that layout, and waits until the field shows the text after what
-    /// it held.
+    /// it held. Where each key gives one character, the keys go one at a time, each once the field shows the one
+    /// before: a newer Fcitx5 on a busy machine may reorder a burst that no hand could type, all the more when it
+    /// ends the new field's focus in the middle of it (see FcitxDaemon::focusesFieldOf).
     void typeAndWait(const QString &keys, const QString &shown, const QString &layoutCode = "us")
     {
         const QString before = text();
-        keyboard().type(keys, layoutCode);
-        waitUntil("the field shows what was typed", [&] { return text() == before + shown; });
+        const auto awaitShown = [&](const QString &part) {
+            if (!eventually([&] { return text() == before + part; }))
+                qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(text()), qPrintable(keys));
+        };
+        if (keys.size() != shown.size()) {
+            keyboard().type(keys, layoutCode);
+            awaitShown(shown);
+            return;
+        }
+        for (qsizetype typed = 1; typed <= keys.size(); ++typed) {
+            keyboard().type(keys.mid(typed - 1, 1), layoutCode);
+            awaitShown(shown.left(typed));
+        }
     }
 };
 
