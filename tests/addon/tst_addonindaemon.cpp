@@ -2,6 +2,7 @@
 
 #include "fcitx5/protocol/codec.h"
 #include "testing/childprocess.h"
+#include "testing/dbuscall.h"
 #include "testing/environment.h"
 #include "testing/fcitxdaemon.h"
 #include "testing/files.h"
@@ -11,6 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,9 +30,35 @@
 
 using namespace tolvane_bridge;
 
+/// One of the properties with which a client makes an input context on Fcitx5's D-Bus front end.
+struct ContextProperty
+{
+    QString name;
+    QString value;
+};
+Q_DECLARE_METATYPE(ContextProperty)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ContextProperty &property)
+{
+    argument.beginStructure();
+    argument << property.name << property.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ContextProperty &property)
+{
+    argument.beginStructure();
+    argument >> property.name >> property.value;
+    argument.endStructure();
+    return argument;
+}
+
 namespace {
 
 constexpr auto controlAltShift = 4 | 8 | 1;
+constexpr auto control = 4;
+constexpr auto answerTime = std::chrono::seconds(5);
 
 /// A text field of this process with the keyboard focus, which reaches Fcitx5 through Qt's fcitx module. It sits in a
 /// window of its own, as fields do, so that the focus can leave it for the window and come back.
@@ -149,6 +179,45 @@ std::string focusWith(BridgePeer &peer, Field<Widget> &field, const QString &cap
     }
     return ctx;
 }
+
+/// An input context of this process on Fcitx5's D-Bus front end, as a toolkit makes one, whose keys carry the
+/// modifiers that it gives them, as a field's keys do: the X server need not hold those down at that moment.
+class BusContext
+{
+public:
+    explicit BusContext(const QString &program)
+    {
+        qDBusRegisterMetaType<ContextProperty>();
+        qDBusRegisterMetaType<QList<ContextProperty>>();
+        QDBusMessage create = QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/org/freedesktop/portal/inputmethod",
+                                                             "org.fcitx.Fcitx.InputMethod1", "CreateInputContext");
+        create << QVariant::fromValue(QList<ContextProperty>{{"program", program}});
+        const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), create, answerTime);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qFatal("Fcitx5 made no input context: %s", qPrintable(reply.errorMessage()));
+        m_path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        call("FocusIn");
+    }
+
+    /// Presses and releases the key with the modifiers, as the field hands it to Fcitx5.
+    void tap(uint keysym, const QString &key, uint states)
+    {
+        for (const bool release : {false, true})
+            call("ProcessKeyEvent", {keysym, keyCodeOf(key), states, release, 0U});
+    }
+
+private:
+    void call(const char *method, const QVariantList &arguments = {})
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall("org.fcitx.Fcitx5", m_path, "org.fcitx.Fcitx.InputContext1", method);
+        message.setArguments(arguments);
+        if (callWithin(QDBusConnection::sessionBus(), message, answerTime).type() != QDBusMessage::ReplyMessage)
+            qFatal("Fcitx5 did not answer %s", method);
+    }
+
+    QString m_path;
+};
 
 /// Everything the addon sent before it answered a request made now.
 void settle(BridgePeer &peer)
@@ -311,6 +380,27 @@ private Q_SLOTS:
         desktop().keyboard().tap("Ctrl+BackSpace");
         COMPARE_EVENTUALLY(peer.keyTexts().size(), 7);
         QCOMPARE(peer.keyTexts().mid(5), QStringList({"", "\u007F"}));
+    }
+
+    /// Under a layout other than the group's own, Fcitx5 makes a key's modifiers anew from what the X server last told
+    /// it, which can be behind the key: those that came with the key count.
+    void aKeyHasTheModifiersThatCameWithIt()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        peer.send(Message(kHotkeys).set("list", hotkeyList("l", 3).toStdString()));
+        BusContext field("keysource");
+        waitUntil("the addon reports the context", [&] { return !lastFocusOf(peer, "keysource").empty(); });
+        const std::string ctx = lastFocusOf(peer, "keysource");
+        const Message switched = peer.request(Message(kSwitch).set("ctx", ctx).set("im", "keyboard-ru"), kResult);
+        QCOMPARE(valueOf(switched, "ok"), "1");
+
+        field.tap(0xff08, "BackSpace", control);
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"\u007F"}));
+        field.tap('l', "l", controlAltShift);
+        const std::optional<Message> hotkey = peer.next(kHotkey);
+        QVERIFY(hotkey);
+        QCOMPARE(valueOf(*hotkey, "id"), "3");
     }
 
     void hotkeysAreTakenBeforeAnyInputMethod()
