@@ -52,25 +52,26 @@ public:
     }
 
     /// Types on the keyboard what gives \a keys on that layout, and waits until the field shows the text after what
-    /// it held. Where each key gives one character, the keys go one at a time, each once the field shows the one
-    /// before: a newer Fcitx5 on a busy machine may reorder a burst that no hand could type, all the more when it
-    /// ends the new field's focus in the middle of it (see FcitxDaemon::focusesFieldOf).
+    /// it held. The keys go one at a time, each once the field shows what the one before gave: a newer Fcitx5 on a
+    /// busy machine may reorder a burst that no hand could type, all the more when it ends the new field's focus in
+    /// the middle of it (see FcitxDaemon::focusesFieldOf).
     void typeAndWait(const QString &keys, const QString &shown, const QString &layoutCode = "us")
     {
         const QString before = text();
-        const auto awaitShown = [&](const QString &part) {
-            if (!eventually([&] { return text() == before + part; }))
+        const auto typed = [&] { return text().mid(before.size()); };
+        qsizetype reached = 0;
+        for (const QChar key : keys) {
+            keyboard().type(QString(key), layoutCode);
+            // A key may give more than one character, as a dead key and its letter do.
+            if (!eventually([&] {
+                    return text().startsWith(before) && typed().size() > reached && shown.startsWith(typed());
+                })) {
                 qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(text()), qPrintable(keys));
-        };
-        if (keys.size() != shown.size()) {
-            keyboard().type(keys, layoutCode);
-            awaitShown(shown);
-            return;
+            }
+            reached = typed().size();
         }
-        for (qsizetype typed = 1; typed <= keys.size(); ++typed) {
-            keyboard().type(keys.mid(typed - 1, 1), layoutCode);
-            awaitShown(shown.left(typed));
-        }
+        if (text() != before + shown)
+            qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(text()), qPrintable(keys));
     }
 };
 
