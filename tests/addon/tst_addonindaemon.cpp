@@ -315,7 +315,8 @@ private Q_SLOTS:
     {
         Session session;
         BridgePeer &peer = session.peer;
-        QCOMPARE(peer.receivedTypes(), QStringList({"HELLO", "RESERVED"}));
+        // Sent together, they may still come in two reads.
+        COMPARE_EVENTUALLY(peer.receivedTypes(), QStringList({"HELLO", "RESERVED"}));
 
         const Message hello = peer.received().front();
         QCOMPARE(valueOf(hello, "proto"), "1");
