@@ -172,7 +172,8 @@ private Q_SLOTS:
             QVERIFY(warnsOnce("καλημέρα", "gr", "kalhm;era", "Greek"));
         }
         VERIFY_EVENTUALLY(!isConnected(program));
-        QVERIFY(program.log().contains("X11: Fcitx5 disconnected; keys and layouts come from the X server."));
+        // The listener writes its line after the bridge has written its own.
+        VERIFY_EVENTUALLY(program.log().contains("X11: Fcitx5 disconnected; keys and layouts come from the X server."));
         desktop().setLayouts({"us", "de"}); // Fcitx5 left the X server with the layout of its input method alone.
         // The second group is German only to a program that has read the new layouts. The debug line of that may
         // wait in the log's buffer for the next line of another level, which a switch writes.
