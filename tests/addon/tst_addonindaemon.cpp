@@ -2,6 +2,7 @@
 
 #include "fcitx5/protocol/codec.h"
 #include "testing/childprocess.h"
+#include "testing/dbuscall.h"
 #include "testing/environment.h"
 #include "testing/fcitxdaemon.h"
 #include "testing/files.h"
@@ -11,6 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,17 +23,45 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <csignal>
 
 using namespace tolvane_bridge;
 
+/// One of the properties with which a client makes an input context on Fcitx5's D-Bus front end.
+struct ContextProperty
+{
+    QString name;
+    QString value;
+};
+Q_DECLARE_METATYPE(ContextProperty)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ContextProperty &property)
+{
+    argument.beginStructure();
+    argument << property.name << property.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ContextProperty &property)
+{
+    argument.beginStructure();
+    argument >> property.name >> property.value;
+    argument.endStructure();
+    return argument;
+}
+
 namespace {
 
 constexpr auto controlAltShift = 4 | 8 | 1;
+constexpr auto control = 4;
+constexpr auto answerTime = std::chrono::seconds(5);
 
-/// A text field of this process with the keyboard focus, which reaches Fcitx5 through Qt's fcitx module.
+/// A text field of this process with the keyboard focus, which reaches Fcitx5 through Qt's fcitx module. It sits in a
+/// window of its own, as fields do, so that the focus can leave it for the window and come back.
 template<typename Widget = QLineEdit>
 class Field
 {
@@ -37,19 +69,31 @@ public:
     explicit Field(const std::function<void(Widget &)> &setUp = {})
     {
         if (setUp)
-            setUp(m_widget);
-        m_widget.resize(400, 60);
-        m_widget.show();
-        desktop().activate(m_widget.winId());
-        m_widget.activateWindow();
-        m_widget.setFocus();
-        waitUntil("the field has the focus", [this] { return m_widget.hasFocus(); });
+            setUp(*m_widget);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_widget);
+        m_window.resize(400, 60);
+        m_window.show();
+        desktop().activate(m_window.winId());
+        m_window.activateWindow();
+        m_widget->setFocus();
+        waitUntil("the field has the focus", [this] { return m_widget->hasFocus(); });
     }
-    Widget &operator*() { return m_widget; }
-    Widget *operator->() { return &m_widget; }
+    Widget &operator*() { return *m_widget; }
+    Widget *operator->() { return m_widget; }
+
+    /// Gives the field the focus anew, as a click beside it and back into it would: Qt's module ends the field's
+    /// focus in Fcitx5 and begins it again.
+    void refocus()
+    {
+        m_widget->clearFocus();
+        m_widget->setFocus();
+    }
 
 private:
-    Widget m_widget;
+    QWidget m_window;
+    Widget *m_widget = new Widget(&m_window);
 };
 
 QString textOf(const QLineEdit &field)
@@ -62,40 +106,118 @@ QString textOf(const QPlainTextEdit &field)
     return field.toPlainText();
 }
 
-/// The context id of the last FOCUS whose capabilities hold the word. A field of this process is also waited for until
-/// Fcitx5 has placed it and it has the focus there (see FcitxDaemon::placementOf); one that lost it in Fcitx5
-/// meanwhile is focused anew, as a click into it would do.
-std::string focusWith(BridgePeer &peer, const QString &capability = "surrounding")
+/// The context of the last FOCUS of the program whose capabilities hold the word; empty if there is none.
+std::string lastFocusWith(const BridgePeer &peer, const QString &capability, const QString &program)
 {
     std::string ctx;
-    std::string lastFocused;
-    std::size_t seen = 0;
-    const bool found = eventually([&] {
-        const std::vector<Message> &received = peer.received();
-        for (; seen < received.size(); ++seen) {
-            const Message &message = received[seen];
-            if (message.type == kFocus && valueOf(message, "caps").split(',').contains(capability))
-                ctx = message.get("ctx");
-            if (message.type == kFocus)
-                lastFocused = message.get("ctx");
-            if (message.type == kBlur && message.get("ctx") == lastFocused && QApplication::focusWidget()) {
-                QWidget *field = QApplication::focusWidget();
-                field->clearFocus();
-                field->setFocus();
-            }
+    for (const Message &message : peer.received()) {
+        if (message.type == kFocus && valueOf(message, "program") == program
+            && valueOf(message, "caps").split(',').contains(capability)) {
+            ctx = message.get("ctx");
         }
-        const QString program = QCoreApplication::applicationName();
-        return !ctx.empty()
-               && (!QApplication::focusWidget()
-                   || FcitxDaemon::placementOf(program) == FcitxDaemon::Placement::Focused);
-    });
-    if (!found) {
-        for (const Message &message : peer.received())
-            qWarning() << message.type.c_str() << message.get("caps").c_str();
-        qFatal("Fcitx5 did not report the field's focus");
     }
     return ctx;
 }
+
+/// The context of the last FOCUS of the program; empty if there is none.
+std::string lastFocusOf(const BridgePeer &peer, const QString &program)
+{
+    std::string ctx;
+    for (const Message &message : peer.received()) {
+        if (message.type == kFocus && valueOf(message, "program") == program)
+            ctx = message.get("ctx");
+    }
+    return ctx;
+}
+
+/// Whether the last focus of the program that the addon reported has ended since.
+bool focusEnded(const BridgePeer &peer, const QString &program)
+{
+    std::string focused;
+    bool ended = false;
+    for (const Message &message : peer.received()) {
+        if (message.type == kFocus && valueOf(message, "program") == program) {
+            focused = message.get("ctx");
+            ended = false;
+        } else if (message.type == kBlur && !focused.empty() && message.get("ctx") == focused) {
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+/// Returns once Fcitx5 has read everything that this process sent it through the X server before: Fcitx5 hears of a
+/// new primary selection from the server, after those.
+void waitForFcitx5ToReadTheServer(BridgePeer &peer, const std::string &ctx)
+{
+    static int round = 0;
+    const QString marker = QString("mark %1").arg(++round);
+    QGuiApplication::clipboard()->setText(marker, QClipboard::Selection);
+    waitUntil("Fcitx5 reads the primary selection",
+              [&] { return valueOf(peer.request(Message(kGetPrimary).set("ctx", ctx), kPrimary), "text") == marker; });
+}
+
+/// The context id of the last FOCUS of a field of this process whose capabilities hold the word, once the field has
+/// the focus in Fcitx5 for good. Qt begins the focus once it has the field's context, after its note about the field
+/// through the X server, which may end the focus when Fcitx5 reads it (see FcitxDaemon::focusesFieldOf); so once
+/// Fcitx5 has read the note, a field without the focus is given it anew.
+template<typename Widget>
+std::string focusWith(BridgePeer &peer, Field<Widget> &field, const QString &capability = "surrounding")
+{
+    const QString program = QCoreApplication::applicationName();
+    waitUntil("the addon reports the field", [&] { return !lastFocusOf(peer, program).empty(); });
+    waitForFcitx5ToReadTheServer(peer, lastFocusOf(peer, program));
+    if (!FcitxDaemon::focusesFieldOf(program))
+        field.refocus();
+    std::string ctx;
+    if (!eventually([&] {
+            ctx = lastFocusWith(peer, capability, program);
+            return !ctx.empty() && FcitxDaemon::focusesFieldOf(program);
+        })) {
+        qWarning() << peer.receivedTypes();
+        qFatal("Fcitx5 did not report the field with %s, or did not give it the focus", qPrintable(capability));
+    }
+    return ctx;
+}
+
+/// An input context of this process on Fcitx5's D-Bus front end, as a toolkit makes one, whose keys carry the
+/// modifiers that it gives them, as a field's keys do: the X server need not hold those down at that moment.
+class BusContext
+{
+public:
+    explicit BusContext(const QString &program)
+    {
+        qDBusRegisterMetaType<ContextProperty>();
+        qDBusRegisterMetaType<QList<ContextProperty>>();
+        QDBusMessage create = QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/org/freedesktop/portal/inputmethod",
+                                                             "org.fcitx.Fcitx.InputMethod1", "CreateInputContext");
+        create << QVariant::fromValue(QList<ContextProperty>{{"program", program}});
+        const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), create, answerTime);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qFatal("Fcitx5 made no input context: %s", qPrintable(reply.errorMessage()));
+        m_path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        call("FocusIn");
+    }
+
+    /// Presses and releases the key with the modifiers, as the field hands it to Fcitx5.
+    void tap(uint keysym, const QString &key, uint states)
+    {
+        for (const bool release : {false, true})
+            call("ProcessKeyEvent", {keysym, keyCodeOf(key), states, release, 0U});
+    }
+
+private:
+    void call(const char *method, const QVariantList &arguments = {})
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall("org.fcitx.Fcitx5", m_path, "org.fcitx.Fcitx.InputContext1", method);
+        message.setArguments(arguments);
+        if (callWithin(QDBusConnection::sessionBus(), message, answerTime).type() != QDBusMessage::ReplyMessage)
+            qFatal("Fcitx5 did not answer %s", method);
+    }
+
+    QString m_path;
+};
 
 /// Everything the addon sent before it answered a request made now.
 void settle(BridgePeer &peer)
@@ -193,7 +315,8 @@ private Q_SLOTS:
     {
         Session session;
         BridgePeer &peer = session.peer;
-        QCOMPARE(peer.receivedTypes(), QStringList({"HELLO", "RESERVED"}));
+        // Sent together, they may still come in two reads.
+        COMPARE_EVENTUALLY(peer.receivedTypes(), QStringList({"HELLO", "RESERVED"}));
 
         const Message hello = peer.received().front();
         QCOMPARE(valueOf(hello, "proto"), "1");
@@ -208,35 +331,22 @@ private Q_SLOTS:
 
         // A focused field is announced; after a reconnect it is announced again, after HELLO and RESERVED.
         Field field;
-        const std::string ctx = focusWith(peer);
-        const std::optional<Message> im = peer.next(kIm);
-        QVERIFY(im);
+        const std::string ctx = focusWith(peer, field);
+        const auto im = std::find_if(peer.received().rbegin(), peer.received().rend(),
+                                     [](const Message &message) { return message.type == kIm; });
+        QVERIFY(im != peer.received().rend());
         QCOMPARE(im->get("ctx"), ctx);
         QCOMPARE(valueOf(*im, "im"), "keyboard-us");
         QCOMPARE(valueOf(*im, "group"), "Default");
         QCOMPARE(valueOf(*im, "items"), "keyboard-us,keyboard-ru");
         QCOMPARE(valueOf(*im, "all"), "keyboard-us,keyboard-ru");
 
+        // Fcitx5 has read the toolkit's note about the field, so nothing but a user ends its focus there any more.
         peer.dropClient();
-        // The field is announced again if it still has the focus in Fcitx5. On a crowded machine Fcitx5 has been seen
-        // to end a new field's focus by itself just after it began; the field then gets it back as a click would give.
-        const QString program = QCoreApplication::applicationName();
-        const bool reconnected = eventually([&] {
-            return peer.connections() == 2 && peer.received().size() >= 2
-                   && (peer.received().size() >= 4
-                       || FcitxDaemon::placementOf(program) != FcitxDaemon::Placement::Focused);
-        });
-        if (!reconnected) {
+        if (!eventually([&] { return peer.connections() == 2 && peer.received().size() >= 4; })) {
             qWarning() << "connections" << peer.connections() << peer.receivedTypes();
             qWarning().noquote() << session.daemon.log();
             QFAIL("The addon did not reconnect, or did not announce the focused field");
-        }
-        if (peer.received().size() < 4) {
-            qWarning("Fcitx5 ended the field's focus by itself; focusing it again");
-            desktop().activate(field->winId());
-            field->clearFocus();
-            field->setFocus();
-            QCOMPARE(focusWith(peer), ctx);
         }
         QCOMPARE(peer.receivedTypes().mid(0, 4), QStringList({"HELLO", "RESERVED", "FOCUS", "IM"}));
         QCOMPARE(peer.received()[2].get("ctx"), ctx);
@@ -249,7 +359,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         typeInto(field, "ab c", "ab c");
         COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"a", "b", " ", "c"}));
         for (const Message &key : peer.received()) {
@@ -273,12 +383,33 @@ private Q_SLOTS:
         QCOMPARE(peer.keyTexts().mid(5), QStringList({"", "\u007F"}));
     }
 
+    /// Under a layout other than the group's own, Fcitx5 makes a key's modifiers anew from what the X server last told
+    /// it, which can be behind the key: those that came with the key count.
+    void aKeyHasTheModifiersThatCameWithIt()
+    {
+        Session session;
+        BridgePeer &peer = session.peer;
+        peer.send(Message(kHotkeys).set("list", hotkeyList("l", 3).toStdString()));
+        BusContext field("keysource");
+        waitUntil("the addon reports the context", [&] { return !lastFocusOf(peer, "keysource").empty(); });
+        const std::string ctx = lastFocusOf(peer, "keysource");
+        const Message switched = peer.request(Message(kSwitch).set("ctx", ctx).set("im", "keyboard-ru"), kResult);
+        QCOMPARE(valueOf(switched, "ok"), "1");
+
+        field.tap(0xff08, "BackSpace", control);
+        COMPARE_EVENTUALLY(peer.keyTexts(), QStringList({"\u007F"}));
+        field.tap('l', "l", controlAltShift);
+        const std::optional<Message> hotkey = peer.next(kHotkey);
+        QVERIFY(hotkey);
+        QCOMPARE(valueOf(*hotkey, "id"), "3");
+    }
+
     void hotkeysAreTakenBeforeAnyInputMethod()
     {
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        focusWith(peer);
+        focusWith(peer, field);
         peer.send(Message(kHotkeys).set("list", (hotkeyList("l", 3) + "," + hotkeyList("k", 4)).toStdString()));
         settle(peer);
         desktop().keyboard().tap("Ctrl+Alt+Shift+K");
@@ -320,7 +451,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         typeInto(field, "hello world", "hello world");
         field->setSelection(6, 5);
 
@@ -378,7 +509,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field<QPlainTextEdit> field;
-        const std::string ctx = focusWith(peer);
+        const std::string ctx = focusWith(peer, field);
         field->setPlainText(QString(70000, 'x'));
         field->moveCursor(QTextCursor::End);
         Message reply;
@@ -407,6 +538,7 @@ private Q_SLOTS:
         Session session;
         BridgePeer &peer = session.peer;
         Field field;
+        focusWith(peer, field);
 
         // A frame in pieces is one request.
         const QByteArray frame = QByteArray::fromStdString(encode(Message(kGetPrimary).set("req", "77")));
@@ -443,7 +575,18 @@ private Q_SLOTS:
         const ScopedEnvironment gtk("GTK_IM_MODULE", "fcitx");
         std::optional<TextField> field;
         field.emplace(QStringList{"--hide-text"});
-        const std::string ctx = focusWith(peer, "password");
+        // A focus that Fcitx5 ended before it knew the field for one comes back with a key, and keys there are not
+        // reported.
+        std::string ctx;
+        bool answered = false;
+        waitUntil("the addon reports the password field", [&] {
+            ctx = lastFocusWith(peer, "password", "zenity");
+            if (ctx.empty() && !answered && focusEnded(peer, "zenity")) {
+                answered = true;
+                desktop().keyboard().tap("Shift");
+            }
+            return !ctx.empty();
+        });
         desktop().keyboard().tap("Ctrl+Alt+Shift+L");
         desktop().keyboard().type("gtksecret");
         // The input method follows the focus report, in the same or a later read.
@@ -482,12 +625,12 @@ private Q_SLOTS:
         FcitxDaemon daemon;
         QCOMPARE(nextLine(*program), "HELLO");
         Field<QPlainTextEdit> field;
-        // Once placed, the field has its keys from Fcitx5, and a key gives it back a focus that the move took.
-        waitUntil("Fcitx5 places the field", [] {
-            return FcitxDaemon::placementOf(QCoreApplication::applicationName()) != FcitxDaemon::Placement::Unplaced;
-        });
+        // Once the toolkit has begun the focus, every key of the field goes through Fcitx5, and a key gives back a
+        // focus that Fcitx5 ended before it knew what the field offers.
+        const QString focused = nextStartingWith(*program, "FOCUS");
         typeInto(field, "a", "a");
-        QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
+        if (focused != "FOCUS surrounding")
+            QCOMPARE(nextStartingWith(*program, "FOCUS surrounding"), "FOCUS surrounding");
         QCOMPARE(nextStartingWith(*program, "KEY"), "KEY a");
 
         // Far more reports than the socket's buffer holds: the addon keeps the rest and must not wait for the program.
@@ -540,7 +683,7 @@ private Q_SLOTS:
         FcitxDaemon daemon(options);
         peer.waitForHello();
         Field field;
-        focusWith(peer);
+        focusWith(peer, field);
 
         // Nothing changes while connected.
         QVERIFY(QFile::remove(library));

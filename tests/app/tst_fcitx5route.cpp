@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QRegularExpression>
 
 #include <csignal>
 #include <cstring>
@@ -53,61 +52,48 @@ public:
     }
 
     /// Types on the keyboard what gives \a keys on that layout, and waits until the field shows the text after what
-    /// it held.
+    /// it held. The keys go one at a time, each once the field shows what the one before gave: a newer Fcitx5 on a
+    /// busy machine may reorder a burst that no hand could type, all the more when it ends the new field's focus in
+    /// the middle of it (see FcitxDaemon::focusesFieldOf).
     void typeAndWait(const QString &keys, const QString &shown, const QString &layoutCode = "us")
     {
         const QString before = text();
-        keyboard().type(keys, layoutCode);
-        waitUntil("the field shows what was typed", [&] { return text() == before + shown; });
+        const auto typed = [&] { return text().mid(before.size()); };
+        qsizetype reached = 0;
+        for (const QChar key : keys) {
+            keyboard().type(QString(key), layoutCode);
+            // A key may give more than one character, as a dead key and its letter do.
+            if (!eventually([&] {
+                    return text().startsWith(before) && typed().size() > reached && shown.startsWith(typed());
+                })) {
+                qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(text()), qPrintable(keys));
+            }
+            reached = typed().size();
+        }
+        if (text() != before + shown)
+            qFatal("The field shows \"%s\" after \"%s\" was typed", qPrintable(text()), qPrintable(keys));
     }
 };
 
-int focusReports(const RunningProgram &program, const QString &caps, const QString &owner = "tst_fcitx5route")
+int focusReports(const RunningProgram &program, const QString &owner)
 {
-    return int(program.log().count(QString("of %1 caps [%2").arg(owner, caps)));
+    return int(program.log().count(QString("of %1 caps [").arg(owner)));
 }
 
-/// A field of this process whose focus in Fcitx5 has ended while it still has the focus here is focused anew, as a
-/// click into it would do (see FcitxDaemon::placementOf). \a answered is where in the log the last such end was
-/// answered.
-void refocusIfDropped(const RunningProgram &program, qsizetype *answered)
+/// Until Fcitx5 has told the program of the field, the toolkit hands the field its keys without asking Fcitx5. The
+/// toolkit begins the focus only once it has the field's context, but Fcitx5 may end it again at once (see
+/// FcitxDaemon::focusesFieldOf), before it knows what the field offers; the field gets it back with its next key, as a
+/// user would find.
+void waitForFocusReport(const RunningProgram &program, int before, const QString &owner = "tst_fcitx5route")
 {
-    QWidget *field = QApplication::focusWidget();
-    if (!field)
-        return;
-    const QString log = program.log();
-    static const QRegularExpression focusOn(R"(Fcitx5 bridge: focus on (\w+) of (\S+) caps)");
-    QRegularExpressionMatch last;
-    for (QRegularExpressionMatchIterator it = focusOn.globalMatch(log); it.hasNext();)
-        last = it.next();
-    if (!last.hasMatch() || last.captured(2) != QCoreApplication::applicationName())
-        return;
-    const qsizetype left = log.indexOf("Fcitx5 bridge: focus left " + last.captured(1) + "\n", last.capturedEnd());
-    if (left > *answered) {
-        *answered = left;
-        field->clearFocus();
-        field->setFocus();
-    }
-}
-
-/// Until Fcitx5 has told the program of the field, the toolkit hands the field its keys without asking Fcitx5.
-void waitForFocusReport(const RunningProgram &program, int before, const QString &caps = "surrounding",
-                        const QString &owner = "tst_fcitx5route")
-{
-    qsizetype answered = -1;
-    if (!eventually([&] {
-            refocusIfDropped(program, &answered);
-            return focusReports(program, caps, owner) > before
-                   && FcitxDaemon::placementOf(owner) == FcitxDaemon::Placement::Focused;
-        })) {
+    if (!eventually([&] { return focusReports(program, owner) > before; }))
         qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
-    }
 }
 
 /// A field of this process that the addon has reported to the program.
 std::unique_ptr<Field> reportedField(const RunningProgram &program, const QString &text = {})
 {
-    const int before = focusReports(program, "surrounding");
+    const int before = focusReports(program, "tst_fcitx5route");
     auto field = std::make_unique<Field>(text);
     waitForFocusReport(program, before);
     return field;
@@ -179,14 +165,15 @@ private Q_SLOTS:
         // From the X server before the addon comes, from Fcitx5 while it is there, and from X again once it is gone.
         QVERIFY(warnsOnce("привет", "ru", "ghbdtn", "Russian"));
         {
-            const int focused = focusReports(program, "surrounding");
+            const int focused = focusReports(program, "tst_fcitx5route");
             const FcitxDaemon daemon(options);
             VERIFY_EVENTUALLY(isConnected(program));
             waitForFocusReport(program, focused);
             QVERIFY(warnsOnce("καλημέρα", "gr", "kalhm;era", "Greek"));
         }
         VERIFY_EVENTUALLY(!isConnected(program));
-        QVERIFY(program.log().contains("X11: Fcitx5 disconnected; keys and layouts come from the X server."));
+        // The listener writes its line after the bridge has written its own.
+        VERIFY_EVENTUALLY(program.log().contains("X11: Fcitx5 disconnected; keys and layouts come from the X server."));
         desktop().setLayouts({"us", "de"}); // Fcitx5 left the X server with the layout of its input method alone.
         // The second group is German only to a program that has read the new layouts. The debug line of that may
         // wait in the log's buffer for the next line of another level, which a switch writes.
@@ -227,10 +214,10 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(isConnected(program));
         // Qt's line edit hides a password from input methods altogether; GTK tells Fcitx5 what the field is.
         const ScopedEnvironment inputMethod("GTK_IM_MODULE", "fcitx");
-        const int focused = focusReports(program, "password", "zenity");
+        const int focused = focusReports(program, "zenity");
         ChildProcess entry("zenity", {"--entry", "--hide-text"});
         desktop().waitForWindowOf(entry.id());
-        waitForFocusReport(program, focused, "password", "zenity");
+        waitForFocusReport(program, focused, "zenity");
         keyboard().type("ghbdtn ");
         keyboard().tap("Ctrl+A");
         keyboard().tap(replaceKeys);

@@ -47,13 +47,15 @@ bool isConnected(const RunningProgram &program)
     return program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard.");
 }
 
-/// Until the addon has reported the field, the field has its keys without Fcitx5. Through the compositor the field
-/// has no program name, or with newer GTK and Fcitx5 its own.
-void waitForField(const RunningProgram &program)
+/// Until the addon has reported the field, and the compositor has given Fcitx5 its keyboard, which can come later, the
+/// field has its keys without Fcitx5. Through the compositor the field has no program name, or with newer GTK and
+/// Fcitx5 its own.
+void waitForField(const RunningProgram &program, const FcitxDaemon &daemon)
 {
     static const QRegularExpression report(R"(of (\?|zenity) caps \[)");
-    if (!eventually([&] { return program.log().contains(report); }))
-        qFatal("The addon did not report the field:\n%s", qPrintable(program.log()));
+    if (!eventually([&] { return program.log().contains(report) && daemon.holdsTheKeyboard(); }))
+        qFatal("The addon did not report the field, or Fcitx5 has not its keyboard:\n%s\n%s", qPrintable(program.log()),
+               qPrintable(daemon.log()));
 }
 
 /// Keys that have had their effect on the program, and so have been through Fcitx5.
@@ -94,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(program.log().contains("Supported platforms: QList(\"Fcitx5\")"));
 
         WaylandField field;
-        waitForField(program);
+        waitForField(program, daemon);
         keyboard().type("ghbdtn ");
         QVERIFY(program.shows("Layout switched automatically"));
         QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
@@ -112,7 +114,7 @@ private Q_SLOTS:
         RunningProgram program;
         VERIFY_EVENTUALLY(isConnected(program));
         WaylandField field;
-        waitForField(program);
+        waitForField(program, daemon);
         typeAWrongWord(program);
         keyboard().tap("Ctrl+A");
         // The selection reaches Fcitx5 through the compositor, on its own way; a user presses the hotkey on seeing it.

@@ -24,6 +24,8 @@ constexpr auto unusedAddons = "classicui,kimpanel,notificationitem,notifications
 /// Those of a Wayland session, which are of use only in one.
 constexpr auto waylandAddons = "wayland,waylandim";
 constexpr auto systemAddonDirectory = FCITX5_ADDON_DIRECTORY;
+/// The Wayland front end's account of its fields and their keyboard, which holdsTheKeyboard reads.
+constexpr auto waylandDebug = "waylandim=5";
 /// A daemon that is alive answers in far less; one that is not is asked again by the caller's wait.
 constexpr auto answerTime = std::chrono::seconds(2);
 
@@ -113,20 +115,30 @@ void FcitxDaemon::start()
 
     const ScopedEnvironment environment("FCITX_ADDON_DIRS",
                                         (m_options.addonDirectories + QStringList{systemAddonDirectory}).join(':'));
-    QString disabled = unusedAddons;
+    QStringList arguments{"--disable", unusedAddons};
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        disabled += QString(",") + waylandAddons;
-    m_process.emplace("fcitx5", QStringList{"--disable", disabled});
+        arguments[1] += QString(",") + waylandAddons;
+    else
+        arguments << "--verbose" << waylandDebug;
+    m_process.emplace("fcitx5", arguments);
     if (!eventually(isOnTheBus))
         qFatal("Fcitx5 did not come on the bus: %s", qPrintable(log()));
 }
 
-FcitxDaemon::Placement FcitxDaemon::placementOf(const QString &program)
+bool FcitxDaemon::focusesFieldOf(const QString &program)
 {
-    Placement placement = Placement::Unplaced;
-    for (const GroupedField &field : groupedFields()) {
-        if (field.program == program)
-            placement = std::max(placement, field.focused ? Placement::Focused : Placement::Unfocused);
-    }
-    return placement;
+    const QList<GroupedField> fields = groupedFields();
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const GroupedField &field) { return field.program == program && field.focused; });
+}
+
+bool FcitxDaemon::holdsTheKeyboard() const
+{
+    // An activation ends in a request for the keyboard; the compositor answers a granted one with its keymap first.
+    static const QRegularExpression activated(R"(\bACTIVATE\b)");
+    static const QRegularExpression deactivated(R"(\bDEACTIVATE\b)");
+    const QString log = this->log();
+    const qsizetype activation = log.lastIndexOf(activated);
+    return activation >= 0 && log.lastIndexOf(deactivated) < activation
+           && log.lastIndexOf("keymapCallback") > activation;
 }

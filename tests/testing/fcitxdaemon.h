@@ -39,14 +39,19 @@ public:
     /// Ends the daemon and starts it again, with the same options.
     void restart();
 
-    /// Where Fcitx5 says that it has the field of the named program.
+    /// Whether Fcitx5 says that a field of the named program has the focus.
     ///
-    /// A toolkit's new input context is put into the focus group of its X display when the toolkit's note about it
-    /// comes in through the X server, and the move ends the context's focus. The note can come after the toolkit's
-    /// focus-in, which goes through D-Bus: then the field keeps the focus in the toolkit but has lost it in Fcitx5,
-    /// until the next key or focus change. Until the field is placed, a focus that Fcitx5 reports may still end so.
-    enum class Placement { Unplaced, Unfocused, Focused };
-    static Placement placementOf(const QString &program);
+    /// Fcitx5 ends the focus of a toolkit's new field when the toolkit's note about the field comes in through the X
+    /// server, since it then moves the field into its display's focus group, though it is in that group already. The
+    /// note can come after the toolkit's focus-in, which goes through D-Bus: then the field keeps the focus in the
+    /// toolkit but has lost it in Fcitx5. Fcitx5 gives a field the focus again with its next key, before it handles
+    /// the key, so no key goes past it.
+    static bool focusesFieldOf(const QString &program);
+
+    /// In a Wayland session, whether the compositor has given Fcitx5 the keyboard of the field that it activated
+    /// last. Fcitx5 reports the field's focus as soon as it asks for the keyboard; keys that come before the
+    /// compositor has granted that go to the field alone.
+    bool holdsTheKeyboard() const;
 
 private:
     void start();

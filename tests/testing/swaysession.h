@@ -7,7 +7,8 @@
 
 #include <optional>
 
-/// A Wayland session of the test's own: sway inside the test desktop's X server, with Xwayland.
+/// A Wayland session of the test's own: sway inside the test desktop's X server, with Xwayland, and a panel with a
+/// tray.
 ///
 /// Sway refuses to run as root, so it runs as "nobody"; the test's own processes may still use it. Meanwhile the
 /// environment names it for programs started from here: WAYLAND_DISPLAY, and DISPLAY for its Xwayland. Keys typed on
@@ -25,4 +26,5 @@ private:
     QTemporaryDir m_folder;
     std::optional<ChildProcess> m_process;
     ScopedEnvironment m_environment;
+    std::optional<ChildProcess> m_panel;
 };

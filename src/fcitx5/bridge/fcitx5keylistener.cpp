@@ -48,6 +48,9 @@ bool Fcitx5KeyListener::start()
     m_bridge->setMuted(false);
     qInfo("Fcitx5 keyboard listener started.");
     Q_EMIT hookHealthChanged(m_bridge->isConnected(), 0, 0);
+    // The focus and input-method changes of a stopped listener were not passed on, and the first report of the
+    // layouts may have been among them: those who follow the layout read it again.
+    Q_EMIT activeLayoutChanged();
     return true;
 }
 

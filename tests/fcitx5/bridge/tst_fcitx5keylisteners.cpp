@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtInfoMsg, "Fcitx5 keyboard listener started.");
         QVERIFY(listener.start() && listener.start());
-        QCOMPARE(heard.take(), QStringList({"alive"}));
+        QCOMPARE(heard.take(), QStringList({"alive", "layout"})); // What came before start is read again.
         QCOMPARE(addon.next().get("on", {}), "0");
         QVERIFY(!addon.receivesWithin(50)); // Told once.
 
@@ -115,7 +115,13 @@ private Q_SLOTS:
         QCOMPARE(addon.next().get("on", {}), "1");
         QVERIFY(!addon.receivesWithin(50));
         key(addon, *bridge, "b", "keyboard-us", "1");
+        tell(addon, *bridge, "IM", {{"ctx", "1"}, {"im", "keyboard-us"}, {"items", "keyboard-us,keyboard-ru"}});
         QVERIFY(heard.take().isEmpty());
+
+        // The layouts changed meanwhile, unheard: starting again has them read.
+        QTest::ignoreMessage(QtInfoMsg, "Fcitx5 keyboard listener started.");
+        QVERIFY(listener.start());
+        QCOMPARE(heard.take(), QStringList({"alive", "layout"}));
     }
 
     void startsBeforeTheAddonComes()
@@ -125,7 +131,7 @@ private Q_SLOTS:
         bridge->setParent(&listener);
         Heard heard(&listener);
         QVERIFY(listener.start());
-        QCOMPARE(heard.take(), QStringList({"dead"}));
+        QCOMPARE(heard.take(), QStringList({"dead", "layout"}));
         {
             AddonClient addon(Fcitx5Bridge::socketPath());
             QCOMPARE(addon.sayHello().first.get("on", {}), "0");
