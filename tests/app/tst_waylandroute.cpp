@@ -73,6 +73,17 @@ QString primarySelection()
     return paste.output();
 }
 
+/// Under another layout Fcitx5 commits the letters but passes Return on, which can overtake them, so a test selects
+/// the field's text and waits for it to reach the session before the field is closed.
+bool fieldHolds(const QString &text)
+{
+    keyboard().tap("Ctrl+A");
+    if (eventually([&] { return primarySelection() == text; }))
+        return true;
+    qWarning().noquote() << "The field holds" << primarySelection();
+    return false;
+}
+
 } // namespace
 
 class TestWaylandRoute : public QObject
@@ -101,6 +112,7 @@ private Q_SLOTS:
         QVERIFY(program.shows("Layout switched automatically"));
         QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
         keyboard().type("ghbdtn");
+        QVERIFY(fieldHolds("ghbdtn привет"));
         QCOMPARE(field.finish(), "ghbdtn привет");
     }
 
@@ -122,6 +134,7 @@ private Q_SLOTS:
         keyboard().tap(replaceKeys);
         QVERIFY(program.shows("Converted and replaced"));
         QVERIFY(program.log().contains("Fcitx5 bridge: selection source: primary"));
+        QVERIFY(fieldHolds("привет "));
         QCOMPARE(field.finish(), "привет ");
     }
 };
