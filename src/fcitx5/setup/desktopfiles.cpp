@@ -163,6 +163,58 @@ QString iniValue(const QString &path, const QString &group, const QString &key)
     return {};
 }
 
+QByteArray withIniValues(const QByteArray &bytes, const QString &group,
+                         const QList<std::pair<QString, QString>> &values)
+{
+    const QString header = u'[' + group + u']';
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    const bool endsWithLineFeed = bytes.isEmpty() || bytes.endsWith('\n');
+    if (endsWithLineFeed)
+        lines.removeLast();
+
+    QList<bool> done(values.size(), false);
+    qsizetype groupEnd = -1; // After the group's last line that is not empty.
+    bool inGroup = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line == header;
+            if (inGroup)
+                groupEnd = i + 1;
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        if (!line.isEmpty())
+            groupEnd = i + 1;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString name = line.left(equals).trimmed();
+        for (qsizetype v = 0; v < values.size(); ++v) {
+            if (!done.at(v) && name == values.at(v).first) {
+                lines[i] = name + u'=' + values.at(v).second;
+                done[v] = true;
+            }
+        }
+    }
+
+    QStringList missing;
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        if (!done.at(v))
+            missing.append(values.at(v).first + u'=' + values.at(v).second);
+    }
+    if (groupEnd < 0 && !missing.isEmpty()) {
+        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(header);
+        groupEnd = lines.size();
+    }
+    for (qsizetype m = 0; m < missing.size(); ++m)
+        lines.insert(groupEnd + m, missing.at(m));
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
 QString markedBlock(const QByteArray &bytes)
 {
     const std::optional<BlockSpan> block = findBlock(bytes);
@@ -303,5 +355,12 @@ QString ibusUnitMaskPath(const Environment &env)
 {
     return env.configHome + "/systemd/user/"_L1 + ibusUnitName;
 }
+
+QString kxkbrcPath(const Environment &env)
+{
+    return env.configHome + "/kxkbrc"_L1;
+}
+
+const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};
 
 } // namespace Fcitx5Integration
