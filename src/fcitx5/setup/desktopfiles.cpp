@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
@@ -163,55 +164,54 @@ QString iniValue(const QString &path, const QString &group, const QString &key)
     return {};
 }
 
-QByteArray withIniValues(const QByteArray &bytes, const QString &group,
-                         const QList<std::pair<QString, QString>> &values)
-{
-    const QString header = u'[' + group + u']';
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    const bool endsWithLineFeed = bytes.isEmpty() || bytes.endsWith('\n');
-    if (endsWithLineFeed)
-        lines.removeLast();
+namespace {
 
-    QList<bool> done(values.size(), false);
-    qsizetype groupEnd = -1; // After the group's last line that is not empty.
+/// Sets the first line of each key in the group; the keys not found stay in \a values. Returns the index after the
+/// group's last line that is not empty, or -1 when the group is missing.
+qsizetype setIniLines(QStringList &lines, const QString &header, QList<std::pair<QString, QString>> &values)
+{
+    qsizetype groupEnd = -1;
     bool inGroup = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.startsWith(u'[')) {
             inGroup = line == header;
-            if (inGroup)
-                groupEnd = i + 1;
+            groupEnd = inGroup ? i + 1 : groupEnd;
             continue;
         }
-        if (!inGroup)
+        if (!inGroup || line.isEmpty())
             continue;
-        if (!line.isEmpty())
-            groupEnd = i + 1;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString name = line.left(equals).trimmed();
-        for (qsizetype v = 0; v < values.size(); ++v) {
-            if (!done.at(v) && name == values.at(v).first) {
-                lines[i] = name + u'=' + values.at(v).second;
-                done[v] = true;
-            }
+        groupEnd = i + 1;
+        const QString name = line.section(u'=', 0, 0).trimmed();
+        const auto value = std::ranges::find(values, name, &std::pair<QString, QString>::first);
+        if (line.indexOf(u'=') > 0 && value != values.end()) {
+            lines[i] = name + u'=' + value->second;
+            values.erase(value);
         }
     }
+    return groupEnd;
+}
 
-    QStringList missing;
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        if (!done.at(v))
-            missing.append(values.at(v).first + u'=' + values.at(v).second);
-    }
+} // namespace
+
+QByteArray withIniValues(const QByteArray &bytes, const QString &group,
+                         const QList<std::pair<QString, QString>> &values)
+{
+    const QString header = u'[' + group + u']';
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (bytes.isEmpty() || bytes.endsWith('\n'))
+        lines.removeLast();
+
+    QList<std::pair<QString, QString>> missing = values;
+    qsizetype groupEnd = setIniLines(lines, header, missing);
     if (groupEnd < 0 && !missing.isEmpty()) {
         if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
             lines.append(QString());
         lines.append(header);
         groupEnd = lines.size();
     }
-    for (qsizetype m = 0; m < missing.size(); ++m)
-        lines.insert(groupEnd + m, missing.at(m));
+    for (const auto &[key, value] : std::as_const(missing))
+        lines.insert(groupEnd++, key + u'=' + value);
     return (lines.join(u'\n') + u'\n').toUtf8();
 }
 
