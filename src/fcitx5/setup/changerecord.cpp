@@ -22,6 +22,7 @@ constexpr auto gnomeSourcesKey = "gnomeSources"_L1;
 constexpr auto cinnamonSourcesKey = "cinnamonSources"_L1;
 constexpr auto blocksKey = "blocks"_L1;
 constexpr auto triggerKeysKey = "triggerKeys"_L1;
+constexpr auto kdeLayoutsKey = "kdeLayouts"_L1;
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -58,6 +59,7 @@ ChangeRecord readChangeRecord(const QString &path)
     record.previous = object.value(previousKey).toObject();
     record.gnomeSources = object.value(gnomeSourcesKey).toString();
     record.cinnamonSources = object.value(cinnamonSourcesKey).toString();
+    record.kdeLayouts = object.value(kdeLayoutsKey).toObject();
     return record;
 }
 
@@ -88,6 +90,8 @@ bool writeChangeRecord(const QString &path, const ChangeRecord &record)
         object.insert(blocksKey, QJsonArray::fromStringList(record.blocks));
     if (!record.triggerKeys.isEmpty())
         object.insert(triggerKeysKey, QJsonArray::fromStringList(record.triggerKeys));
+    if (!record.kdeLayouts.isEmpty())
+        object.insert(kdeLayoutsKey, record.kdeLayouts);
     return writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)).status
            == WriteResult::Status::Written;
 }

@@ -19,6 +19,9 @@ struct ChangeRecord
     QString cinnamonSources = {};
     QStringList blocks = {};      ///< Start files that received the marked block.
     QStringList triggerKeys = {}; ///< Keys added to Fcitx5's trigger keys.
+    /// KDE's layout keys of kxkbrc from before Fcitx5 ran under KWin, which rewrites them to its own; removal puts
+    /// them back.
+    QJsonObject kdeLayouts = {};
 
     bool operator==(const ChangeRecord &) const = default;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
@@ -163,6 +164,57 @@ QString iniValue(const QString &path, const QString &group, const QString &key)
     return {};
 }
 
+namespace {
+
+/// Sets the first line of each key in the group; the keys not found stay in \a values. Returns the index after the
+/// group's last line that is not empty, or -1 when the group is missing.
+qsizetype setIniLines(QStringList &lines, const QString &header, QList<std::pair<QString, QString>> &values)
+{
+    qsizetype groupEnd = -1;
+    bool inGroup = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line == header;
+            groupEnd = inGroup ? i + 1 : groupEnd;
+            continue;
+        }
+        if (!inGroup || line.isEmpty())
+            continue;
+        groupEnd = i + 1;
+        const QString name = line.section(u'=', 0, 0).trimmed();
+        const auto value = std::ranges::find(values, name, &std::pair<QString, QString>::first);
+        if (line.indexOf(u'=') > 0 && value != values.end()) {
+            lines[i] = name + u'=' + value->second;
+            values.erase(value);
+        }
+    }
+    return groupEnd;
+}
+
+} // namespace
+
+QByteArray withIniValues(const QByteArray &bytes, const QString &group,
+                         const QList<std::pair<QString, QString>> &values)
+{
+    const QString header = u'[' + group + u']';
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (bytes.isEmpty() || bytes.endsWith('\n'))
+        lines.removeLast();
+
+    QList<std::pair<QString, QString>> missing = values;
+    qsizetype groupEnd = setIniLines(lines, header, missing);
+    if (groupEnd < 0 && !missing.isEmpty()) {
+        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(header);
+        groupEnd = lines.size();
+    }
+    for (const auto &[key, value] : std::as_const(missing))
+        lines.insert(groupEnd++, key + u'=' + value);
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
 QString markedBlock(const QByteArray &bytes)
 {
     const std::optional<BlockSpan> block = findBlock(bytes);
@@ -303,5 +355,12 @@ QString ibusUnitMaskPath(const Environment &env)
 {
     return env.configHome + "/systemd/user/"_L1 + ibusUnitName;
 }
+
+QString kxkbrcPath(const Environment &env)
+{
+    return env.configHome + "/kxkbrc"_L1;
+}
+
+const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};
 
 } // namespace Fcitx5Integration

@@ -25,6 +25,11 @@ bool readIfPresent(const QString &path, QByteArray *bytes);
 bool sameFileContent(const QString &first, const QString &second);
 /// The trimmed value of a key in an ini-style file; a suffix such as "[$e]" on the key's name is ignored.
 QString iniValue(const QString &path, const QString &group, const QString &key);
+/// The bytes of an ini-style file with the keys of the group set to these values: the first line of each key is
+/// rewritten in place, a missing key is added at the end of the group, and a missing group at the end of the file.
+/// Every other line stays as it was.
+QByteArray withIniValues(const QByteArray &bytes, const QString &group,
+                         const QList<std::pair<QString, QString>> &values);
 
 /// The block, from its begin marker to the line end before its end marker; empty when there is none.
 ///
@@ -68,5 +73,9 @@ QString xinputrcPath(const Environment &env);
 QString fcitx5ConfigPath(const Environment &env);
 QString fcitx5AutostartPath(const Environment &env);
 QString ibusUnitMaskPath(const Environment &env);
+QString kxkbrcPath(const Environment &env);
+
+/// The keys of KDE's layouts, as kxkbrc holds them: layouts, their variants and their short names.
+extern const QStringList kdeLayoutKeys;
 
 } // namespace Fcitx5Integration

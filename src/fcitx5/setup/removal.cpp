@@ -42,6 +42,7 @@ public:
                        u"GNOME's input sources could not be put back"_s);
         putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,
                        u"Cinnamon's keyboard layouts could not be put back"_s);
+        putKdeLayoutsBack();
         takeTriggerKeysOut();
 
         if (m_ok) {
@@ -149,6 +150,21 @@ private:
             return;
         if (!m_env.run || !m_env.run(u"gsettings"_s, {u"set"_s, schema, u"sources"_s, sources}))
             fail(reason);
+    }
+
+    /// Only the layout keys: whatever else the user changed in KDE's keyboard settings meanwhile stays.
+    void putKdeLayoutsBack()
+    {
+        if (m_record.kdeLayouts.isEmpty())
+            return;
+        const QString path = kxkbrcPath(m_env);
+        QList<std::pair<QString, QString>> values;
+        for (const QString &key : kdeLayoutKeys)
+            values.append({key, m_record.kdeLayouts.value(key).toString()});
+        QByteArray bytes;
+        if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
+            || writeAtomically(path, withIniValues(bytes, u"Layout"_s, values)).status != WriteResult::Status::Written)
+            fail(u"KDE's keyboard layouts could not be put back"_s);
     }
 
     void takeTriggerKeysOut()

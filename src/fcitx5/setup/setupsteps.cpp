@@ -166,11 +166,10 @@ QStringList layoutsFromSources(const Environment &env, const QString &schema, co
     return before.size() > live.size() ? before : live;
 }
 
-QStringList kdeLayouts(const Environment &env)
+QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
 {
-    const QString kxkbrc = env.configHome + "/kxkbrc"_L1;
-    const QStringList layouts = iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s).split(u',');
-    const QStringList variants = iniValue(kxkbrc, u"Layout"_s, u"VariantList"_s).split(u',');
+    const QStringList layouts = layoutList.split(u',');
+    const QStringList variants = variantList.split(u',');
     QStringList names;
     for (qsizetype i = 0; i < layouts.size(); ++i) {
         const QString layout = layouts.at(i).trimmed();
@@ -179,6 +178,19 @@ QStringList kdeLayouts(const Environment &env)
         names.append(keyboardInputMethodName(layout, i < variants.size() ? variants.at(i).trimmed() : QString()));
     }
     return names;
+}
+
+QStringList kdeLayouts(const Environment &env)
+{
+    const QString kxkbrc = kxkbrcPath(env);
+    const QStringList live =
+        kdeLayoutNames(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), iniValue(kxkbrc, u"Layout"_s, u"VariantList"_s));
+    if (live.size() > 1)
+        return live;
+    const QJsonObject kept = readChangeRecord(env.recordPath).kdeLayouts;
+    const QStringList before =
+        kdeLayoutNames(kept.value("LayoutList"_L1).toString(), kept.value("VariantList"_L1).toString());
+    return before.size() > live.size() ? before : live;
 }
 
 } // namespace
@@ -359,6 +371,29 @@ bool installAddon(const Environment &env, const Status &status, QString *error)
         outcome.fail(u"a file could not be written"_s);
     }
     return outcome.finish(writeChangeRecord(env.recordPath, record), installRecordFailureText(), error);
+}
+
+QJsonObject kdeLayoutValues(const Environment &env)
+{
+    const QString kxkbrc = kxkbrcPath(env);
+    QJsonObject values;
+    for (const QString &key : kdeLayoutKeys)
+        values.insert(key, iniValue(kxkbrc, u"Layout"_s, key));
+    if (kdeLayoutNames(values.value("LayoutList"_L1).toString(), {}).isEmpty())
+        return {};
+    return values;
+}
+
+bool keepKdeLayouts(const Environment &env, const QJsonObject &layouts, QString *error)
+{
+    if (layouts.isEmpty())
+        return true;
+    ChangeRecord record = readChangeRecord(env.recordPath);
+    if (!record.kdeLayouts.isEmpty())
+        return true;
+    if (!recordFirst(env.recordPath, record, [&](ChangeRecord &r) { r.kdeLayouts = layouts; }))
+        return failWith(error, recordFailureText());
+    return true;
 }
 
 bool hasTraces(const Environment &env)

@@ -5,6 +5,7 @@
 #include "fcitx5/setup/environment.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,11 +23,19 @@ bool setUpX11(const Environment &env, const Status &status, QString *error = nul
 /// Copies the shipped addon into the home, and makes Fcitx5 look for addons there.
 bool installAddon(const Environment &env, const Status &status, QString *error = nullptr);
 
+/// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
+QJsonObject kdeLayoutValues(const Environment &env);
+/// Enters KDE's layout keys in the record, unless it holds some already. Under KWin, Fcitx5 rewrites them to its own
+/// as soon as it runs, and would take the user's other layouts away: the set-up takes them before that, the dialog
+/// offers them to Fcitx5 and the removal puts them back. Empty values change nothing.
+bool keepKdeLayouts(const Environment &env, const QJsonObject &layouts, QString *error = nullptr);
+
 /// Whether anything of the set-up is in the account: the record, an addon file or a marked block.
 bool hasTraces(const Environment &env);
 
 /// The desktop's own keyboard layouts as keyboard input-method names, duplicates removed. On GNOME and Cinnamon the
-/// layouts from before the hand-over, when the desktop keeps fewer now.
+/// layouts from before the hand-over, and on KDE those from before Fcitx5 rewrote them, when the desktop keeps fewer
+/// now.
 QStringList desktopLayouts(const Environment &env);
 
 /// Creates what is missing of the folder, each with 0755, unless the nearest existing folder is not trusted.

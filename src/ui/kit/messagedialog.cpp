@@ -68,7 +68,9 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, const QS
     setObjectName("tolvaneMessageDialog"_L1);
     setWindowTitle(Product::displayName);
     setWindowIcon(productWindowIcon());
-    setModal(true);
+    // Modal to its own window only: the card stays clickable meanwhile, as it concerns typing elsewhere. A box
+    // blocking the whole application would also swallow every click on the card.
+    setWindowModality(Qt::WindowModal);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumWidth(narrowest);
     setMaximumWidth(widest);

@@ -109,8 +109,18 @@ void WaylandSetupDialog::installFcitx5()
     rebuildNow();
 }
 
+void WaylandSetupDialog::keepKdeLayouts()
+{
+    if (m_snapshot.desktop != Desktop::Kde || m_environment.x11Session)
+        return;
+    if (QString error; !Fcitx5Integration::keepKdeLayouts(m_environment, m_kdeLayoutsBefore, &error))
+        qWarning() << "Fcitx5 setup: KDE's keyboard layouts could not be kept:" << error;
+}
+
 void WaylandSetupDialog::installAddon()
 {
+    // Fcitx5 may have been chosen without the button that keeps the layouts, while this dialog was open.
+    keepKdeLayouts();
     QString error;
     UiBusy::begin();
     const bool ok = Fcitx5Integration::installAddon(m_environment, m_snapshot, &error);
@@ -216,6 +226,8 @@ void WaylandSetupDialog::removeIntegration()
 
 void WaylandSetupDialog::openInputMethodSettings()
 {
+    // Fcitx5 rewrites them as soon as KWin starts it, once it is chosen there.
+    keepKdeLayouts();
     if (!Fcitx5Integration::openInputMethodSettings(m_snapshot.desktop)) {
         MessageDialog::warning(this, tr("Settings did not open"),
                                tr("Open System Settings yourself and go to Keyboard, then Virtual Keyboard."));

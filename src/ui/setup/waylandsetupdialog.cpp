@@ -192,7 +192,12 @@ void WaylandSetupDialog::refresh()
 {
     using namespace Fcitx5Integration;
     const bool connected = m_bridge && m_bridge->isConnected();
+    // Read before the detection, which could otherwise find Fcitx5 not chosen yet and miss its rewrite.
+    const QJsonObject kdeLayouts =
+        m_environment.x11Session ? QJsonObject() : Fcitx5Integration::kdeLayoutValues(m_environment);
     const Status status = detect(m_environment, connected);
+    if (status.desktop == Desktop::Kde && !status.fcitx5Chosen && !kdeLayouts.isEmpty())
+        m_kdeLayoutsBefore = kdeLayouts;
     const QStringList group = connected ? m_bridge->groupInputMethods() : QStringList();
     const QStringList all = connected ? m_bridge->allInputMethods() : QStringList();
     const bool traces = Fcitx5Integration::hasTraces(m_environment);

@@ -5,6 +5,7 @@
 #include "fcitx5/setup/switchkeys.h"
 
 #include <QDialog>
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -68,6 +69,7 @@ private:
     // The actions.
     void installFcitx5();
     void installAddon();
+    void keepKdeLayouts();
     void selectFcitx5();
     void addSwitchKeys();
     void giveLayoutsToFcitx5(const QStringList &inputMethods, bool merge);
@@ -93,6 +95,8 @@ private:
     Fcitx5Integration::SwitchKeys m_switchKeys;
     bool m_hasSwitchKeys = false;
     QStringList m_desktopLayouts;
+    /// KDE's layouts as they stood while Fcitx5 was not yet KWin's input method, which then rewrites them.
+    QJsonObject m_kdeLayoutsBefore;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
     bool m_rowsBuilt = false;

@@ -66,6 +66,33 @@ private Q_SLOTS:
         QCOMPARE(iniValue(path, u"Wayland"_s, u"Missing"_s), QString());
     }
 
+    void setsIniValues_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("in place, first line only, other groups alone")
+            << QByteArray("[Other]\nLayoutList=x\n[Layout]\nUse=true\nLayoutList=us\nLayoutList=old\n"
+                          "VariantList=\nDisplayNames=\n[Tail]\nA=1")
+            << QByteArray("[Other]\nLayoutList=x\n[Layout]\nUse=true\nLayoutList=us,ru\nLayoutList=old\n"
+                          "VariantList=,\nDisplayNames=\n[Tail]\nA=1\n");
+        QTest::newRow("missing keys at the end of the group")
+            << QByteArray("[Layout]\nUse=true\n\n[Tail]\nA=1\n")
+            << QByteArray("[Layout]\nUse=true\nLayoutList=us,ru\nVariantList=,\nDisplayNames=\n\n[Tail]\nA=1\n");
+        QTest::newRow("missing group") << QByteArray("[Tail]\nA=1\n")
+                                       << QByteArray("[Tail]\nA=1\n\n[Layout]\nLayoutList=us,ru\nVariantList=,\n"
+                                                     "DisplayNames=\n");
+        QTest::newRow("no file") << QByteArray()
+                                 << QByteArray("[Layout]\nLayoutList=us,ru\nVariantList=,\nDisplayNames=\n");
+    }
+
+    void setsIniValues()
+    {
+        QFETCH(QByteArray, bytes);
+        const QList<std::pair<QString, QString>> values = {
+            {u"LayoutList"_s, u"us,ru"_s}, {u"VariantList"_s, u","_s}, {u"DisplayNames"_s, QString()}};
+        QTEST(withIniValues(bytes, u"Layout"_s, values), "result");
+    }
+
     void namesKeyboardLayouts()
     {
         QCOMPARE(inputMethodsFromSources(u"[('xkb', 'us'), ('ibus', 'anthy'), ('xkb','de+neo+extra')]"_s),

@@ -1,4 +1,5 @@
 #include "fakesystem.h"
+#include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/removal.h"
@@ -150,6 +151,41 @@ private Q_SLOTS:
         const Snapshot after = snapshotOf(home.path());
         QVERIFY2(after == before, qPrintable(differences(before, after)));
         QVERIFY(!hasTraces(env));
+    }
+
+    /// Under KWin, Fcitx5 writes its own layout into kxkbrc as soon as it runs; the user's others must not be lost.
+    void keepsKdeLayoutsThatFcitx5Rewrites()
+    {
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"KDE"_s, false);
+        const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n"
+                          "VariantList=,phonetic\n");
+        const QJsonObject before = kdeLayoutValues(env);
+        QVERIFY(keepKdeLayouts(env, before));
+        QVERIFY(hasTraces(env));
+
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\n"
+                          "VariantList=\n");
+        QCOMPARE(desktopLayouts(env), (QStringList{u"keyboard-us"_s, u"keyboard-ru-phonetic"_s}));
+        // Only the first layouts count: by now they are Fcitx5's.
+        QVERIFY(keepKdeLayouts(env, kdeLayoutValues(env)));
+        QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts, before);
+
+        // The user's own change meanwhile stays.
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=caps:ctrl_modifier\nUse=true\n"
+                          "VariantList=\n");
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=caps:ctrl_modifier\n"
+                                   "Use=true\nVariantList=,phonetic\n");
+        QVERIFY(!hasTraces(env));
+
+        // With no layout of its own, KDE has nothing to keep.
+        writeFile(kxkbrc, "[Layout]\nUse=false\n");
+        QVERIFY(kdeLayoutValues(env).isEmpty());
     }
 
     void tellsTheSessionWhereTheAddonIs()

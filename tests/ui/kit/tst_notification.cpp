@@ -1,6 +1,7 @@
 #include "testing/testdesktop.h"
 #include "testing/textfield.h"
 #include "ui/kit/cardtext.h"
+#include "ui/kit/messagedialog.h"
 #include "ui/kit/notification.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tooltips.h"
@@ -269,6 +270,33 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(part("toastTitle")->text(), "Failed");
         outlastABriefCard();
         QVERIFY(isOnScreen());
+    }
+
+    /// The program's own boxes, with and without a window of their own to belong to, leave the card to the pointer.
+    void takesAClickWhileABoxIsOpen_data()
+    {
+        QTest::addColumn<bool>("withParent");
+        QTest::newRow("a box of a window") << true;
+        QTest::newRow("a box of its own") << false;
+    }
+
+    void takesAClickWhileABoxIsOpen()
+    {
+        QFETCH(bool, withParent);
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        // Shown as its static functions show it, without their nested event loop.
+        MessageDialog box("Box", "Text", {}, {"OK"}, withParent ? &window : nullptr,
+                          MessageDialog::Severity::Information, 0);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(QApplication::activeModalWidget(), &box);
+        const QSignalSpy clicks(m_card.get(), &Notification::clicked);
+        m_card->showComparison("Title", "Typed", "ghbdtn", "Meant", "привет", Type::Warning, staysMs);
+        QVERIFY(isOnScreen());
+        click(part<QWidget>("toastBeforePanel"));
+        COMPARE_EVENTUALLY(clicks.count(), 1);
     }
 
     void withoutCloseOnClickOnlyTheButtonCloses()

@@ -4,6 +4,7 @@
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/fakesystem.h"
+#include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "testing/files.h"
 #include "testing/testdesktop.h"
@@ -438,6 +439,46 @@ private Q_SLOTS:
 
         addon.close();
         COMPARE_EVENTUALLY(rowTitled(dialog, title).text, u"Checked once Tolvane is connected."_s);
+    }
+
+    /// Under KWin, Fcitx5 rewrites KDE's layouts to its own one as soon as it runs: the set-up must have them by then.
+    void keepsKdeLayoutsFromBeforeFcitx5_data()
+    {
+        QTest::addColumn<bool>("throughTheButton");
+        QTest::newRow("chosen after Open settings") << true;
+        QTest::newRow("chosen by hand meanwhile") << false;
+    }
+
+    void keepsKdeLayoutsFromBeforeFcitx5()
+    {
+        QFETCH(bool, throughTheButton);
+        const QString kxkbrc = m_home->filePath(u".config/kxkbrc"_s);
+        writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        const Environment env = environment(u"KDE"_s, false);
+        WaylandSetupDialog dialog(nullptr, env, nullptr);
+        dialog.show();
+        QVERIFY(!buttonOf(dialog, u"Remove…"_s));
+        if (throughTheButton) {
+            const BoxAnswerer answerer;
+            buttonOf(dialog, u"Open settings"_s)->click();
+            QCOMPARE(answerer.seen().value(0).section(u'|', 0, 0), u"Settings did not open"_s);
+        }
+        // What the Virtual Keyboard page and then Fcitx5 under KWin do.
+        writeFile(m_home->filePath(u".config/kwinrc"_s),
+                  "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+        buttonOf(dialog, u"Check again"_s)->click();
+        QCOMPARE(rowTitled(dialog, u"Make Fcitx5 the input method"_s).mark, u"Done"_s);
+        if (!throughTheButton) {
+            QTest::ignoreMessage(QtInfoMsg, "Fcitx5 setup: the addon is installed; it loads at the next login.");
+            buttonOf(dialog, u"Install"_s)->click();
+        }
+        QCOMPARE(desktopLayouts(env), (QStringList{u"keyboard-us"_s, u"keyboard-ru"_s}));
+        // Busy a moment longer after the install.
+        VERIFY_EVENTUALLY(buttonOf(dialog, u"Remove…"_s));
+
+        QVERIFY(removeIntegration(env));
+        QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
     }
 
     void removalAsksThenPutsBack_data()
