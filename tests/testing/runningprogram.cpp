@@ -4,7 +4,6 @@
 
 #include "testing/environment.h"
 #include "testing/files.h"
-#include "testing/nestedscreen.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
 
@@ -118,11 +117,7 @@ bool RunningProgram::shows(const QString &text)
 void RunningProgram::click(const QString &text)
 {
     // A window is named after what is in it, so the last match is the thing itself.
-    const QPoint point = restingPlace(text, true).center();
-    if (const NestedScreen *nested = NestedScreen::current())
-        nested->click(point);
-    else
-        desktop().click(point);
+    desktop().click(restingPlace(text, true).center());
 }
 
 bool RunningProgram::enables(const QString &text)
@@ -155,9 +150,7 @@ QRect RunningProgram::restingPlace(const QString &text, bool last)
             if (item.text.simplified().contains(text) && (last || !place.isValid()))
                 place = item.geometry;
         }
-        const NestedScreen *nested = NestedScreen::current();
-        const qint64 shown = nested ? nested->processAt(place.center()) : desktop().processAt(place.center());
-        return place.isValid() && place == before && shown == m_process->id();
+        return place.isValid() && place == before && desktop().processAt(place.center()) == m_process->id();
     });
     return place;
 }

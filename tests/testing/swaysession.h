@@ -1,17 +1,30 @@
 #pragma once
 
-#include "testing/waylandsession.h"
+#include "testing/childprocess.h"
+#include "testing/environment.h"
 
-/// A Wayland session of the test's own: sway, with Xwayland, and a panel with a tray.
-class SwaySession : public WaylandSession
+#include <QTemporaryDir>
+
+#include <optional>
+
+/// A Wayland session of the test's own: sway inside the test desktop's X server, with Xwayland, and a panel with a
+/// tray.
+///
+/// Sway refuses to run as root, so it runs as "nobody"; the test's own processes may still use it. Meanwhile the
+/// environment names it for programs started from here: WAYLAND_DISPLAY, and DISPLAY for its Xwayland. Keys typed on
+/// the test desktop's keyboard reach the Wayland window that has the focus.
+class SwaySession
 {
 public:
-    /// Returns once sway and its Xwayland take clients, and the panel shows a tray.
+    /// Returns once sway and its Xwayland take clients.
     SwaySession();
-    ~SwaySession() override;
+    ~SwaySession();
 
 private:
     Q_DISABLE_COPY_MOVE(SwaySession)
 
+    QTemporaryDir m_folder;
+    std::optional<ChildProcess> m_process;
+    ScopedEnvironment m_environment;
     std::optional<ChildProcess> m_panel;
 };

@@ -49,8 +49,8 @@ QList<Window> childrenOf(Display *display, Window window)
 
 } // namespace
 
-XClient::XClient(const char *displayName)
-    : m_display(XOpenDisplay(displayName))
+XClient::XClient()
+    : m_display(XOpenDisplay(nullptr))
 {
     if (!m_display)
         qFatal("Cannot open the test display");

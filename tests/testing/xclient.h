@@ -12,8 +12,7 @@ class XClient
 public:
     enum class Protocol { Core, XInput2 };
 
-    /// On the X server that \a displayName names, DISPLAY's unless given.
-    explicit XClient(const char *displayName = nullptr);
+    XClient();
     ~XClient();
 
     Display *display() const { return m_display; }
