@@ -3,6 +3,8 @@
 import math
 from collections import Counter, defaultdict
 
+from ngrams import LONGEST_UNSCORED_WORD
+
 GRAM_LENGTH = 4
 #: How many observations' worth of trust a shorter context gets against a longer one.
 SMOOTHING = 8.0
@@ -17,7 +19,6 @@ FAMILY_WEIGHT = 2.0
 LETTER_BONUS = 1.6
 #: The detector can judge a long unlisted word by its letters; a shorter one it knows from the list or not at all.
 UNSCORED_WORD_BONUS = 12.0
-LONGEST_UNSCORED_WORD = 5
 
 #: Scores are rounded so that the last bit of a logarithm, which differs between C libraries, cannot reorder words.
 SCORE_DIGITS = 6
