@@ -54,15 +54,15 @@ public:
     /// Types on the keyboard what gives \a keys on that layout, and waits until the field shows the text after what
     /// it held. The keys go one at a time, each once the field shows what the one before gave: a newer Fcitx5 on a
     /// busy machine may reorder a burst that no hand could type, all the more when it ends the new field's focus in
-    /// the middle of it (see FcitxDaemon::focusesFieldOf).
+    /// the middle of it (see FcitxDaemon::focusesFieldOf). So each key, a dead key of that layout too, must give a
+    /// character on the layout that the field shows.
     void typeAndWait(const QString &keys, const QString &shown, const QString &layoutCode = "us")
     {
         const QString before = text();
         const auto typed = [&] { return text().mid(before.size()); };
         qsizetype reached = 0;
-        for (const QChar key : keys) {
-            keyboard().type(QString(key), layoutCode);
-            // A key may give more than one character, as a dead key and its letter do.
+        for (const Stroke stroke : strokesFor(keys, layoutCode)) {
+            keyboard().type(stroke);
             if (!eventually([&] {
                     return text().startsWith(before) && typed().size() > reached && shown.startsWith(typed());
                 })) {

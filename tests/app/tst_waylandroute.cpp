@@ -129,8 +129,9 @@ private Q_SLOTS:
         waitForField(program, daemon);
         typeAWrongWord(program);
         keyboard().tap("Ctrl+A");
-        // The selection reaches Fcitx5 through the compositor, on its own way; a user presses the hotkey on seeing it.
-        COMPARE_EVENTUALLY(primarySelection(), "ghbdtn ");
+        // The selection reaches Fcitx5 through the compositor, in Fcitx5's own time; a user presses the hotkey on
+        // seeing it.
+        COMPARE_EVENTUALLY(FcitxDaemon::primarySelection(), "ghbdtn ");
         keyboard().tap(replaceKeys);
         QVERIFY(program.shows("Converted and replaced"));
         QVERIFY(program.log().contains("Fcitx5 bridge: selection source: primary"));

@@ -83,8 +83,8 @@ QList<GroupedField> groupedFields()
 FcitxDaemon::Options FcitxDaemon::withBuiltAddon()
 {
     Options options;
-    options.addonDirectories = {BUILT_ADDON_DIRECTORY};
-    options.addonDescriptions = {BUILT_ADDON_DESCRIPTION};
+    options.addonDirectories = {BUILT_ADDON_DIRECTORY, PROBE_DIRECTORY};
+    options.addonDescriptions = {BUILT_ADDON_DESCRIPTION, PROBE_DESCRIPTION};
     return options;
 }
 
@@ -130,6 +130,14 @@ bool FcitxDaemon::focusesFieldOf(const QString &program)
     const QList<GroupedField> fields = groupedFields();
     return std::any_of(fields.begin(), fields.end(),
                        [&](const GroupedField &field) { return field.program == program && field.focused; });
+}
+
+QString FcitxDaemon::primarySelection()
+{
+    const QDBusMessage message =
+        QDBusMessage::createMethodCall(busName, "/selectionprobe", "org.tolvane.SelectionProbe", "Primary");
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), message, answerTime);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
 }
 
 bool FcitxDaemon::holdsTheKeyboard() const

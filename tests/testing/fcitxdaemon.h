@@ -23,7 +23,8 @@ public:
         QStringList inputMethods{"keyboard-us", "keyboard-ru"};
     };
 
-    /// The addon that the build folder holds, in its description file and library folder.
+    /// The addon that the build folder holds, in its description file and library folder, and one that lets a test
+    /// read what Fcitx5 holds.
     static Options withBuiltAddon();
 
     /// Returns once the daemon is on the session bus.
@@ -47,6 +48,11 @@ public:
     /// toolkit but has lost it in Fcitx5. Fcitx5 gives a field the focus again with its next key, before it handles
     /// the key, so no key goes past it.
     static bool focusesFieldOf(const QString &program);
+
+    /// The primary selection as Fcitx5's clipboard addon holds it for the field that had the focus last, or an empty
+    /// text. The addon reads a new one from the display in its own time, after the compositor has told every client of
+    /// it. Needs the addons of withBuiltAddon().
+    static QString primarySelection();
 
     /// In a Wayland session, whether the compositor has given Fcitx5 the keyboard of the field that it activated
     /// last. Fcitx5 reports the field's focus as soon as it asks for the keyboard; keys that come before the

@@ -44,17 +44,21 @@ PhysicalKeyboard::~PhysicalKeyboard()
 
 void PhysicalKeyboard::type(const QString &text, const QString &layoutCode)
 {
+    for (const Stroke stroke : strokesFor(text, layoutCode))
+        type(stroke);
+}
+
+void PhysicalKeyboard::type(Stroke stroke)
+{
     static const uint shift = keyCodeOf("Shift");
     static const uint altGr = keyCodeOf("AltGr");
-    for (const Stroke stroke : strokesFor(text, layoutCode)) {
-        QList<uint> keyCodes;
-        if (stroke.level & Stroke::AltGr)
-            keyCodes.append(altGr);
-        if (stroke.level & Stroke::Shift)
-            keyCodes.append(shift);
-        keyCodes.append(stroke.keyCode);
-        send(keyCodes, keyCodes);
-    }
+    QList<uint> keyCodes;
+    if (stroke.level & Stroke::AltGr)
+        keyCodes.append(altGr);
+    if (stroke.level & Stroke::Shift)
+        keyCodes.append(shift);
+    keyCodes.append(stroke.keyCode);
+    send(keyCodes, keyCodes);
     XSync(m_client.display(), True);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testing/keyboard.h"
 #include "testing/xclient.h"
 
 /// Types on the test server's own keyboard device, which no client can tell from hardware.
@@ -13,6 +14,8 @@ public:
 
     /// Presses the keys that give the text on this layout, whichever one is active.
     void type(const QString &text, const QString &layoutCode = "us");
+    /// One key, with the Shift and AltGr that its level needs.
+    void type(Stroke stroke);
 
     /// These take names as keyCodeOf() does, joined by plus signs: "Ctrl+Alt+L", "BackSpace".
     void tap(const QString &keys);
