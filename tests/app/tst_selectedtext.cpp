@@ -163,7 +163,7 @@ private Q_SLOTS:
 
         QCOMPARE(program.terminate(), 0);
         const QString everything = program.log() + program.process().errorOutput();
-        QVERIFY(everything.contains("[DEBUG]") && everything.contains("Mismatch:"));
+        QVERIFY2(everything.contains("[DEBUG]") && everything.contains("Mismatch:"), qPrintable(everything));
         for (const char *word : {"ghbdtn", "привет", "hello", "руддщ", "user copied"})
             QVERIFY2(!everything.contains(word), word);
     }

@@ -1,6 +1,7 @@
 #include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/fcitxdaemon.h"
+#include "testing/keyboard.h"
 #include "testing/runningprogram.h"
 #include "testing/swaysession.h"
 #include "testing/testdesktop.h"
@@ -59,9 +60,27 @@ void waitForField(const RunningProgram &program, const FcitxDaemon &daemon)
 }
 
 /// Keys that have had their effect on the program, and so have been through Fcitx5.
-void typeAWrongWord(const RunningProgram &program)
+/// Types on the US keys one at a time, each once the field has told Fcitx5 of what the key before gave. Fcitx5
+/// commits each letter and then waits for the field's account of its text; letters that it commits before the field has
+/// answered for the last one can be lost.
+void typeInField(const FcitxDaemon &daemon, const QString &keys)
 {
-    keyboard().type("ghbdtn ");
+    for (const Stroke stroke : strokesFor(keys, "us")) {
+        const qsizetype sent = daemon.log().size();
+        keyboard().type(stroke);
+        const bool answered = eventually([&] {
+            const QString log = daemon.log();
+            const qsizetype heard = log.indexOf("IsRelease=1", sent);
+            return heard >= 0 && log.indexOf("] DONE", heard) >= 0;
+        });
+        if (!answered)
+            qFatal("The field did not tell Fcitx5 of its text:\n%s", qPrintable(daemon.log().mid(sent)));
+    }
+}
+
+void typeAWrongWord(const RunningProgram &program, const FcitxDaemon &daemon)
+{
+    typeInField(daemon, "ghbdtn ");
     if (!eventually([&] { return program.log().contains("Mismatch:"); }))
         qFatal("The program did not hear the word:\n%s", qPrintable(program.log()));
 }
@@ -108,10 +127,10 @@ private Q_SLOTS:
 
         WaylandField field;
         waitForField(program, daemon);
-        keyboard().type("ghbdtn ");
+        typeInField(daemon, "ghbdtn ");
         QVERIFY(program.shows("Layout switched automatically"));
         QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
-        keyboard().type("ghbdtn");
+        typeInField(daemon, "ghbdtn");
         QVERIFY(fieldHolds("ghbdtn привет"));
         QCOMPARE(field.finish(), "ghbdtn привет");
     }
@@ -127,7 +146,7 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(isConnected(program));
         WaylandField field;
         waitForField(program, daemon);
-        typeAWrongWord(program);
+        typeAWrongWord(program, daemon);
         keyboard().tap("Ctrl+A");
         // The selection reaches Fcitx5 through the compositor, in Fcitx5's own time; a user presses the hotkey on
         // seeing it.
