@@ -172,7 +172,8 @@ def settle(language, spellings, drafts, protected=None):
     if not protected:
         return at_risk + ordered
     first, by_rank = protected
-    # A name goes in before the word that now stands at its rank.
+    # A false warning about a name typed as meant weighs as much as a mistake missed on a word a hundred times as
+    # common, so the name goes in before the word that now stands at that rank.
     for rank, spelling in reversed(by_rank):
-        ordered.insert(min(rank, len(ordered)), spelling)
+        ordered.insert(min(rank // MEANT_NAME_WEIGHT, len(ordered)), spelling)
     return at_risk + first + ordered
