@@ -109,16 +109,15 @@ def ngram_tables(lists):
     return {language.code: NgramTable(entries) for language, entries in lists.items() if language.code in SCORED_CODES}
 
 
-def protected_names(language, names, drafts, readings, strangers=None):
+def protected_names(language, names, drafts, readings):
     """The names that the program would take for mistakes if they were not listed, and that are worth listing.
 
     Listing a name protects everyone who types it, and costs only its twins. A listed twin is no longer noticed when it
     is typed by mistake on the other layout; a twin that is not listed, a rarer word or another name, draws a false
     warning whenever it is typed as meant, which costs as much as the name gains. So a name whose twins are listed
     goes to the front when it is commoner than they are, and a name that only looks foreign takes its place by its
-    rank, unless an unlisted twin weighs more. The `strangers`, tokens that may be junk, are listed only in that way,
-    and only when they have no twins at all, as they then hide nothing. Each is a list of spellings; the second holds
-    pairs of rank and spelling, in order.
+    rank, unless an unlisted twin weighs more. Each is a list of spellings; the second holds pairs of rank and
+    spelling.
     """
     first, by_rank = [], []
     for spelling, rank in sorted(names.items(), key=lambda item: (item[1], item[0])):
@@ -137,32 +136,25 @@ def protected_names(language, names, drafts, readings, strangers=None):
                 first.append(spelling)
         elif not drafted and readings.looks_foreign(language, spelling):
             by_rank.append((rank, spelling))
-    for spelling, rank in (strangers or {}).items():
-        if (spelling not in names and not any(form in drafts[language] for form in language.forms(spelling))
-                and readings.twins(language, spelling) == ([], []) and readings.looks_foreign(language, spelling)):
-            by_rank.append((max(rank, 1), spelling))
-    return first, sorted(by_rank)
+    return first, by_rank
 
 
-def weigh_names(names, spellings, drafts, count, strangers):
+def weigh_names(names, spellings, drafts, count):
     """The names that each language lists, as `protected_names` gives them, given every candidate's rank in `names`.
 
     A name listed in one language can be the twin of a name of another, and pushes a rare word out of its own list. So
     all are weighed once more against the lists that the first choice would give.
     """
     readings = Readings(drafts, names)
-    protected = {language: protected_names(language, names[language], drafts, readings, strangers[language])
-                 for language in drafts}
+    protected = {language: protected_names(language, names[language], drafts, readings) for language in drafts}
     lists = {language: first_entries(language, settle(language, spellings[language], drafts, protected[language]), count)
              for language in drafts}
     # A name looks foreign by the n-grams of the drafts or by those of these lists, which the program will have: by
     # the lists' alone, a name that is listed for looking foreign would no longer look it.
     readings = Readings({language: {} for language in lists}, names,
-                        {language: {spelling: names[language].get(spelling, strangers[language].get(spelling))
-                                    for spelling in entries.values()}
+                        {language: {spelling: names[language][spelling] for spelling in entries.values()}
                          for language, entries in lists.items()}, readings.tables, ngram_tables(lists))
-    return {language: protected_names(language, names[language], drafts, readings, strangers[language])
-            for language in drafts}
+    return {language: protected_names(language, names[language], drafts, readings) for language in drafts}
 
 
 def settle(language, spellings, drafts, protected=None):

@@ -33,12 +33,11 @@ def generate(output):
     with tempfile.TemporaryDirectory() as work_folder:
         candidates = {language: selection.spellings_by_commonness(language, Path(work_folder), english_ranks)
                       for language in LANGUAGES}
-    spellings = {language: words for language, (words, _, _) in candidates.items()}
+    spellings = {language: words for language, (words, _) in candidates.items()}
     drafts = {language: selection.first_entries(language, spellings[language], WORDS_PER_LIST)
               for language in LANGUAGES}
-    ranks = {language: names.with_words(ranked, spellings[language]) for language, (_, ranked, _) in candidates.items()}
-    strangers = {language: others for language, (_, _, others) in candidates.items()}
-    protected = collisions.weigh_names(ranks, spellings, drafts, WORDS_PER_LIST, strangers)
+    ranks = {language: names.with_words(ranked, spellings[language]) for language, (_, ranked) in candidates.items()}
+    protected = collisions.weigh_names(ranks, spellings, drafts, WORDS_PER_LIST)
 
     output.mkdir(parents=True, exist_ok=True)
     for language in LANGUAGES:

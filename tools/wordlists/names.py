@@ -66,14 +66,3 @@ def with_words(ranked, spellings):
     ranks.update((name, min(rank, ranks.get(name, rank))) for name, rank in ranked.items())
     return ranks
 
-
-def strangers(language, judge, frequency_ranks, names):
-    """The other tokens of English's frequency lists that hold a vowel: names that no dictionary knows, and junk.
-
-    Listing one that has no twin on any layout hides nothing, so junk costs no more than the word that it pushes out.
-    """
-    if language is not ENGLISH:
-        return {}
-    return {token: rank * NAME_RANK_FACTOR for token, rank in frequency_ranks.items()
-            if token not in names and len(token) >= SHORTEST_NAME and set(token) <= set(LATIN)
-            and not set(token).isdisjoint(language.vowels) and not judge.is_word(token)}

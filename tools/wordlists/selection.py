@@ -124,8 +124,8 @@ def words_inside(language, judge, words):
 
 
 def spellings_by_commonness(language, work_folder, english_ranks):
-    """Every usable word as it is correctly written in lower case, the most needed first; the names and other
-    tokens that the dictionaries lack, by rank; and the tokens that could be names or junk, by rank."""
+    """Every usable word as it is correctly written in lower case, the most needed first; and the names and other
+    tokens that the dictionaries lack, by rank."""
     tokens = language.vocabulary.read(work_folder) if language.vocabulary else []
     judge = Judge(language, tokens, work_folder)
     frequency_ranks = names.best_ranks(language.frequency_lists)
@@ -135,12 +135,8 @@ def spellings_by_commonness(language, work_folder, english_ranks):
     removals = set(read_hand_kept("removals", language))
     words = unique(read_hand_kept("additions", language) + ranked + pieces + unranked)
     spellings = [word for word in words if word not in removals]
-    ranked_names = {name: rank for name, rank in
-                    names.ranked_names(language, judge, frequency_ranks, capitalised, english_ranks).items()
-                    if name not in removals}
-    strangers = {token: rank for token, rank in names.strangers(language, judge, frequency_ranks, ranked_names).items()
-                 if token not in removals}
-    return spellings, ranked_names, strangers
+    ranked_names = names.ranked_names(language, judge, frequency_ranks, capitalised, english_ranks)
+    return spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}
 
 
 def first_entries(language, spellings, count):
