@@ -105,8 +105,10 @@ def unranked_words(language, judge, tokens, known_common):
     """
     words = {token.lower() for token in tokens
              if (judge.is_name(token.lower()) if token.istitle() else judge.is_word(token))}
+    # A token that case mapping would spell otherwise, such as a Greek word ending in σ, is a misreading.
     capitalised = {token.lower() for token in tokens
-                   if token != token.lower() and not judge.was_seen_in_lower_case(token.lower())} - words
+                   if token != token.lower() and not judge.was_seen_in_lower_case(token.lower())
+                   and token.upper().lower() == token.lower()} - words
     order = commonness.commonest_first(language, words | capitalised, tokens, known_common)
     return ([word for word in order if word in words],
             {name: len(known_common) + rank for rank, name in enumerate(order) if name in capitalised})
