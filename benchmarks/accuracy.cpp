@@ -72,15 +72,35 @@ bool showingFalseWarnings()
     return QCoreApplication::arguments().contains("--show-false-warnings");
 }
 
-double percentWarned(const QString &other, const QString &meant, const QString &active, Texts texts = Texts::Prose)
+/// A count out of a total, to add up over languages.
+struct Share
+{
+    qsizetype count = 0;
+    qsizetype total = 0;
+
+    Share &operator+=(const Share &other)
+    {
+        count += other.count;
+        total += other.total;
+        return *this;
+    }
+    double per(double whole) const { return whole * double(count) / double(std::max<qsizetype>(total, 1)); }
+};
+
+Share runsWarned(const QString &other, const QString &meant, const QString &active, Texts texts)
 {
     Typist typist(other, meant, active);
     const QStringList words = wordsOfText(meant, texts);
     const qsizetype runs = words.size() / wordsInARun;
-    int warned = 0;
+    qsizetype warned = 0;
     for (qsizetype run = 0; run < runs; ++run)
         warned += typist.warningsFor(words.sliced(run * wordsInARun, wordsInARun)).contains(meant);
-    return 100.0 * warned / double(runs);
+    return {warned, runs};
+}
+
+double percentWarned(const QString &other, const QString &meant, const QString &active)
+{
+    return runsWarned(other, meant, active, Texts::Prose).per(100);
 }
 
 int falseWarnings(const QString &other, const QString &typed, const QStringList &words)
@@ -100,11 +120,11 @@ int falseWarnings(const QString &other, const QString &typed)
     return falseWarnings(other, typed, wordsOfText(typed));
 }
 
-/// False warnings in 1,000 words.
-double falseWarningRate(const QString &other, const QString &typed, Texts texts)
+/// False warnings, out of the words typed.
+Share falseWarningsInWords(const QString &other, const QString &typed, Texts texts)
 {
     const QStringList words = wordsOfText(typed, texts);
-    return 1000.0 * falseWarnings(other, typed, words) / double(std::max<qsizetype>(words.size(), 1));
+    return {falseWarnings(other, typed, words), words.size()};
 }
 
 } // namespace
@@ -134,13 +154,25 @@ void reportAccuracyOnNames()
 {
     std::puts("Names     Runs of three words warned about          False warnings in 1,000 words on the right layout\n"
               "Layout    its language on us      English on it     its language    English");
+    const auto printRow = [](const char *layout, const Share shares[4]) {
+        std::printf("%-9s %5.1f%%                  %5.1f%%            %-15.2f %.2f\n", layout, shares[0].per(100),
+                    shares[1].per(100), shares[2].per(1000), shares[3].per(1000));
+    };
+    Share all[4];
     for (const Target &target : targets) {
         const QString language = target.language;
-        std::printf("%-9s %5.1f%%                  %5.1f%%            %-15.2f %.2f\n", target.language,
-                    percentWarned(language, language, "en", Texts::Names),
-                    percentWarned(language, "en", language, Texts::Names),
-                    falseWarningRate(language, language, Texts::Names), falseWarningRate(language, "en", Texts::Names));
+        const Share shares[4] = {
+            runsWarned(language, language, "en", Texts::Names),
+            runsWarned(language, "en", language, Texts::Names),
+            falseWarningsInWords(language, language, Texts::Names),
+            falseWarningsInWords(language, "en", Texts::Names),
+        };
+        printRow(target.language, shares);
+        for (int column = 0; column < 4; ++column)
+            all[column] += shares[column];
     }
+    // The languages count by the numbers of their runs and words.
+    printRow("all", all);
     std::putchar('\n');
     std::fflush(stdout);
 }

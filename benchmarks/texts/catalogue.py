@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Writes the translations of a compiled message catalogue as a text, one message a line.
 
-usage: catalogue.py CATALOGUE.mo LANGUAGE [--originals]
+usage: catalogue.py CATALOGUE.mo LANGUAGE [--originals] [--leave-out WORDS]
 
 Only messages written in the language's own script are kept, without their words in Latin letters: those are names and
-abbreviations that a typist would type on the US layout. With --originals, the English originals of all messages are written instead.
+abbreviations that a typist would type on the US layout. With --originals, the English originals of all messages are
+written instead, without their letters' accents, as a typist types them on the US layout. With --leave-out, a message
+that holds any word of the file WORDS (one lower-case word a line), whatever its accents, is left out, so that a text
+can be kept apart from what the word lists are made of.
 """
 
 import re
 import struct
 import sys
+import unicodedata
 
 SCRIPTS = {
     "el": "[\u0370-\u03ff\u1f00-\u1fff]",
@@ -38,9 +42,24 @@ def messages(path):
             yield original, translation
 
 
+def without_accents(text):
+    return unicodedata.normalize("NFC", "".join(c for c in unicodedata.normalize("NFD", text)
+                                                if unicodedata.category(c) != "Mn"))
+
+
+def words_of(text):
+    """The words of a text, as they are compared: in lower case and without accents."""
+    return re.findall(r"[^\W\d_]+", without_accents(text).lower().replace("ς", "σ"))
+
+
 def main():
     path, language = sys.argv[1:3]
-    keep_originals = "--originals" in sys.argv[3:]
+    options = sys.argv[3:]
+    keep_originals = "--originals" in options
+    left_out = set()
+    if "--leave-out" in options:
+        with open(options[options.index("--leave-out") + 1], encoding="utf-8") as words:
+            left_out = set(words_of(words.read()))
     script = re.compile(SCRIPTS.get(language, "[A-Za-z]"))
     for original, translation in messages(path):
         text = original if keep_originals else translation
@@ -50,7 +69,10 @@ def main():
             continue
         if language in SCRIPTS:
             text = " ".join(word for word in text.split() if not re.search("[A-Za-z]", word))
-        print(text)
+        elif keep_originals:
+            text = without_accents(text)
+        if left_out.isdisjoint(words_of(text)):
+            print(text)
 
 
 if __name__ == "__main__":

@@ -54,10 +54,10 @@ class Readings:
     """How the program would read a name typed as meant: which listed words of other layouts its keys type, and
     whether its letters look more like another script than its own."""
 
-    def __init__(self, drafts, candidates, names=None, tables=None):
+    def __init__(self, drafts, candidates, names=None, tables=None, later_tables=None):
         """`candidates` gives, for each language, every word and name that it could list, by their ranks; `names`
         gives names that will be listed beside its draft. The n-gram tables are those of the drafts, unless others are
-        given."""
+        given; a name looks foreign when it does by these or by the `later_tables`, if any."""
         self._ranks = {language.code: {entry: rank + 1 for rank, entry in enumerate(entries)}
                        for language, entries in drafts.items()}
         for language, ranks in (names or {}).items():
@@ -65,14 +65,16 @@ class Readings:
         self._candidates = {}
         for language, ranks in candidates.items():
             _add_forms(self._candidates.setdefault(language.code, {}), language, ranks)
-        self.tables = tables or {language.code: NgramTable(drafts[language]) for language in drafts
-                                 if language.code in SCORED_CODES}
+        self.tables = tables or ngram_tables(drafts)
+        self._table_sets = [self.tables] + ([later_tables] if later_tables else [])
 
     def twins(self, language, spelling):
         """The ranks of the words that the keys of `spelling` type on the rivals' layouts: those listed, and those
         that could be listed but are not."""
         if language is ENGLISH:
-            readings = [(rival, read_on(rival, spelling)) for rival in rivals_of(language)]
+            # A German or French word that the US keys type as it is has no twin: the program leaves it alone.
+            readings = [(rival, reading) for rival in rivals_of(language)
+                        if (reading := read_on(rival, spelling)) != spelling]
         else:
             keys = typed_keys(language, spelling)
             readings = [(ENGLISH, keys)] if keys and keys != spelling else []
@@ -84,19 +86,27 @@ class Readings:
 
     def looks_foreign(self, language, spelling):
         """Whether the n-grams would take `spelling` for a word of another script typed on the wrong layout."""
+        return any(self._looks_foreign_by(tables, language, spelling) for tables in self._table_sets)
+
+    @staticmethod
+    def _looks_foreign_by(tables, language, spelling):
+        def score(code, word):
+            table = tables.get(code)
+            return table.score(word) if table else 0
+
         entry = language.forms(spelling)[0]
         if language is ENGLISH:
             # The program reads no word that ends in w as Greek by its n-grams: the key may be a dead key's.
-            return any(favours(self._score(rival.code, reading), self._score(language.code, entry))
-                       for rival in rivals_of(language) if rival.code in self.tables
+            return any(favours(score(rival.code, reading), score(language.code, entry))
+                       for rival in rivals_of(language) if rival.code in tables
                        if (reading := read_on(rival, spelling)) and not (rival.code == "el" and spelling.endswith("w")))
         keys = typed_keys(language, spelling)
-        return (bool(keys) and language.code in self.tables
-                and favours(self._score(ENGLISH.code, keys), self._score(language.code, entry)))
+        return (bool(keys) and language.code in tables
+                and favours(score(ENGLISH.code, keys), score(language.code, entry)))
 
-    def _score(self, code, word):
-        table = self.tables.get(code)
-        return table.score(word) if table else 0
+
+def ngram_tables(lists):
+    return {language.code: NgramTable(entries) for language, entries in lists.items() if language.code in SCORED_CODES}
 
 
 def protected_names(language, names, drafts, readings):
@@ -139,10 +149,11 @@ def weigh_names(names, spellings, drafts, count):
     protected = {language: protected_names(language, names[language], drafts, readings) for language in drafts}
     lists = {language: first_entries(language, settle(language, spellings[language], drafts, protected[language]), count)
              for language in drafts}
-    # The n-grams stay those of the drafts: a name that is listed for looking foreign would no longer look it.
+    # A name looks foreign by the n-grams of the drafts or by those of these lists, which the program will have: by
+    # the lists' alone, a name that is listed for looking foreign would no longer look it.
     readings = Readings({language: {} for language in lists}, names,
                         {language: {spelling: names[language][spelling] for spelling in entries.values()}
-                         for language, entries in lists.items()}, readings.tables)
+                         for language, entries in lists.items()}, readings.tables, ngram_tables(lists))
     return {language: protected_names(language, names[language], drafts, readings) for language in drafts}
 
 
@@ -172,7 +183,8 @@ def settle(language, spellings, drafts, protected=None):
     if not protected:
         return at_risk + ordered
     first, by_rank = protected
-    # A name goes in before the word that now stands at its rank.
+    # A false warning about a name typed as meant weighs as much as a mistake missed on a word a hundred times as
+    # common, so the name goes in before the word that now stands at that rank.
     for rank, spelling in reversed(by_rank):
-        ordered.insert(min(rank, len(ordered)), spelling)
+        ordered.insert(min(rank // MEANT_NAME_WEIGHT, len(ordered)), spelling)
     return at_risk + first + ordered

@@ -49,10 +49,11 @@ def ranks_of_places(language, english):
     return ranks
 
 
-def ranked_names(language, judge, frequency_ranks, english):
-    """The names of the language, and other tokens that its dictionaries lack, by their estimated ranks as words."""
+def ranked_names(language, judge, frequency_ranks, capitalised, english):
+    """The names of the language, and other tokens that its dictionaries lack, by their estimated ranks as words:
+    those of the frequency lists, those that the vocabulary holds only with capitals, and the names of places."""
     ranks = {}
-    for source in (frequency_ranks, ranks_of_places(language, english)):
+    for source in (frequency_ranks, capitalised, ranks_of_places(language, english)):
         for word, rank in source.items():
             if len(word) >= SHORTEST_NAME and judge.could_be_name(word):
                 ranks[word] = min(rank, ranks.get(word, rank))
@@ -64,3 +65,4 @@ def with_words(ranked, spellings):
     ranks = {spelling: rank for rank, spelling in enumerate(spellings)}
     ranks.update((name, min(rank, ranks.get(name, rank))) for name, rank in ranked.items())
     return ranks
+

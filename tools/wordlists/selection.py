@@ -58,18 +58,23 @@ class Judge:
         return (not is_short(word) and self._has_word_shape(word) and self._own.accepts(word.capitalize())
                 and not self._intruders.accepts(word))
 
+    def was_seen_in_lower_case(self, word):
+        return word in self._seen_in_lower_case
+
     def could_be_name(self, word):
         """Whether a token could be a name of this language, rather than a word of the intruding one or English typed
         on the wrong layout, which subtitles hold too.
 
         English sources hold every kind of abbreviation and stray token, and any other language's text can hold them
-        too, so an English token counts only where a dictionary spells it with a capital and not without.
+        too, so an English token counts only where a dictionary spells it with a capital, or in capitals, and not
+        without.
         """
         language = self._language
         if not set(word) <= set(language.letters) or self._intruders.accepts(word):
             return False
         if language.code == "en":
-            return self._own.accepts(word.capitalize()) and not self._own.accepts(word)
+            return ((self._own.accepts(word.capitalize()) or self._own.accepts(word.upper()))
+                    and not self._own.accepts(word))
         return not language.vowels or not set(word).isdisjoint(language.vowels)
 
     def _has_word_shape(self, word):
@@ -92,10 +97,21 @@ def ranked_words(judge, ranks):
 
 
 def unranked_words(language, judge, tokens, known_common):
-    """The words and names of the vocabulary, the likeliest to be common first."""
+    """The words and names of the vocabulary, the likeliest to be common first; and the other tokens that it only holds
+    with capitals, by the ranks that they would have among those words.
+
+    A token never seen in lower case is a name or an abbreviation, and the dictionaries lack most of the names that
+    are written in another script: the people, places and bodies of other countries.
+    """
     words = {token.lower() for token in tokens
              if (judge.is_name(token.lower()) if token.istitle() else judge.is_word(token))}
-    return commonness.commonest_first(language, words, tokens, known_common)
+    # A token that case mapping would spell otherwise, such as a Greek word ending in σ, is a misreading.
+    capitalised = {token.lower() for token in tokens
+                   if token != token.lower() and not judge.was_seen_in_lower_case(token.lower())
+                   and token.upper().lower() == token.lower()} - words
+    order = commonness.commonest_first(language, words | capitalised, tokens, known_common)
+    return ([word for word in order if word in words],
+            {name: len(known_common) + rank for rank, name in enumerate(order) if name in capitalised})
 
 
 def words_inside(language, judge, words):
@@ -116,15 +132,13 @@ def spellings_by_commonness(language, work_folder, english_ranks):
     judge = Judge(language, tokens, work_folder)
     frequency_ranks = names.best_ranks(language.frequency_lists)
     ranked = ranked_words(judge, frequency_ranks)
-    unranked = unranked_words(language, judge, tokens, ranked)
+    unranked, capitalised = unranked_words(language, judge, tokens, ranked)
     pieces = words_inside(language, judge, unique(ranked + unranked)[:LAST_RANK_OF_CUT_WORDS])
     removals = set(read_hand_kept("removals", language))
     words = unique(read_hand_kept("additions", language) + ranked + pieces + unranked)
     spellings = [word for word in words if word not in removals]
-    ranked_names = names.ranked_names(language, judge, frequency_ranks, english_ranks)
-    # A short name must be as well attested as a short word.
-    return spellings, {name: rank for name, rank in ranked_names.items()
-                       if name not in removals and not (is_short(name) and rank > LAST_RANK_OF_SHORT_WORDS)}
+    ranked_names = names.ranked_names(language, judge, frequency_ranks, capitalised, english_ranks)
+    return spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}
 
 
 def first_entries(language, spellings, count):
