@@ -69,9 +69,10 @@ void typeInField(const FcitxDaemon &daemon, const QString &keys)
         const qsizetype sent = daemon.log().size();
         keyboard().type(stroke);
         const bool answered = eventually([&] {
+            // The field's account can come before Fcitx5 has heard the key go up.
             const QString log = daemon.log();
-            const qsizetype heard = log.indexOf("IsRelease=1", sent);
-            return heard >= 0 && log.indexOf("] DONE", heard) >= 0;
+            const qsizetype pressed = log.indexOf("IsRelease=0", sent);
+            return pressed >= 0 && log.indexOf("IsRelease=1", pressed) >= 0 && log.indexOf("] DONE", pressed) >= 0;
         });
         if (!answered)
             qFatal("The field did not tell Fcitx5 of its text:\n%s", qPrintable(daemon.log().mid(sent)));
