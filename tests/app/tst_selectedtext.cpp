@@ -148,6 +148,9 @@ private Q_SLOTS:
         TextField field;
         copy("what the user copied");
         typeOnTheOtherLayoutAndSelect(layout, keys, meantLayout);
+        // The hotkey ends the word in hand, and on a busy machine it can reach the program before the keys of the word
+        // have; a user presses it on seeing the warning.
+        VERIFY_EVENTUALLY(program.log().contains("Mismatch:"));
 
         // The modifiers are still down when the program sends its own keys.
         keyboard().press("Ctrl+Alt+Shift");
