@@ -44,8 +44,8 @@ def read_on(language, keys):
 
 
 def spells_names_by_sound(language):
-    """Whether the layout of `language`, another script's, types a name of the CLDR on the keys of its English name
-    about one time in twenty or more: its letters sit on the keys of the Latin letters that spell their sounds."""
+    """Whether the layout of `language`, another script's, types the CLDR's names on the keys of their English names
+    one time in twenty or more: its letters sit on the keys of the Latin letters that spell their sounds."""
     if not set(language.letters).isdisjoint(LATIN):
         return False
     english_names = PlaceNames().read(ENGLISH.code)
