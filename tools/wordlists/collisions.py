@@ -2,7 +2,9 @@
 
 from languages import ENGLISH, GREEK, LANGUAGES, LATIN, without_marks
 from ngrams import NgramTable, favours
+from names import NAME_RANK_FACTOR, SHORTEST_NAME, words_of
 from selection import first_entries
+from sources import PlaceNames
 
 #: Listing a word prevents a false warning about it, but hides the mistake of typing its twin on this layout. That
 #: price is too high only when the twin is among this many commonest words.
@@ -14,6 +16,8 @@ COMMON_WORDS = 5_000
 MEANT_NAME_WEIGHT = 100
 #: The scripts whose lists give n-gram tables, and so can make a name look like a word of another script.
 SCORED_CODES = ("el", "en", "ru", "uk", "he", "ar")
+#: A layout on which the English names of one place in this many type its own names spells names by their sounds.
+SOUND_SPELLING_SHARE = 20
 
 
 def twins_of(words, source, target):
@@ -37,6 +41,38 @@ def read_on(language, keys):
     """What the US keys type on the layout of `language`, as the program looks it up; None where that is not letters."""
     typed = "".join(language.keys[LATIN.index(key)] for key in keys)
     return None if "_" in typed else language.forms(typed)[0]
+
+
+def spells_names_by_sound(language):
+    """Whether the layout of `language`, another script's, types the CLDR's names on the keys of their English names
+    one time in twenty or more: its letters sit on the keys of the Latin letters that spell their sounds."""
+    if not set(language.letters).isdisjoint(LATIN):
+        return False
+    english_names = PlaceNames().read(ENGLISH.code)
+    pairs = []
+    for key, name in PlaceNames().read(language.code).items():
+        english_words = words_of(english_names.get(key) or PlaceNames.name_in_key(key), LATIN)
+        own_words = words_of(name, language.letters)
+        if len(english_words) == 1 and len(own_words) == 1:
+            pairs.append(read_on(language, english_words[0]) == language.forms(own_words[0])[0])
+    return SOUND_SPELLING_SHARE * sum(pairs) >= len(pairs) > 0
+
+
+def names_in_both_scripts(english_ranks, english_words, proper_names, removals=()):
+    """The English tokens that no dictionary knows, which type a name of another script on its layout where that
+    layout spells names by their sounds: the same name written in both, by its English rank as a name.
+
+    Listed in English, such a name only hides the mistake of typing the other script's name on the US layout, which
+    then reads as the same name; so it is weighed like any other English name, against that twin."""
+    known = set(english_words) | set(removals)
+    rivals = [rival for rival in rivals_of(ENGLISH) if spells_names_by_sound(rival)]
+    ranks = {}
+    for token, rank in english_ranks.items():
+        if len(token) < SHORTEST_NAME or token in known or not set(token) <= set(LATIN):
+            continue
+        if any(read_on(rival, token) in proper_names[rival] for rival in rivals):
+            ranks[token] = rank * NAME_RANK_FACTOR
+    return ranks
 
 
 def rivals_of(language):

@@ -10,7 +10,7 @@ import collisions
 import names
 import selection
 import sources
-from languages import GREEK, LANGUAGES
+from languages import ENGLISH, GREEK, LANGUAGES
 from packages import GeneratorError
 
 WORDS_PER_LIST = 30_000
@@ -33,10 +33,15 @@ def generate(output):
     with tempfile.TemporaryDirectory() as work_folder:
         candidates = {language: selection.spellings_by_commonness(language, Path(work_folder), english_ranks)
                       for language in LANGUAGES}
-    spellings = {language: words for language, (words, _) in candidates.items()}
+    spellings = {language: words for language, (words, _, _) in candidates.items()}
     drafts = {language: selection.first_entries(language, spellings[language], WORDS_PER_LIST)
               for language in LANGUAGES}
-    ranks = {language: names.with_words(ranked, spellings[language]) for language, (_, ranked) in candidates.items()}
+    ranked_names = {language: ranked for language, (_, ranked, _) in candidates.items()}
+    both_scripts = collisions.names_in_both_scripts(
+        english_ranks, spellings[ENGLISH], {language: proper for language, (_, _, proper) in candidates.items()},
+        selection.read_hand_kept("removals", ENGLISH))
+    ranked_names[ENGLISH] = {**both_scripts, **ranked_names[ENGLISH]}
+    ranks = {language: names.with_words(ranked_names[language], spellings[language]) for language in LANGUAGES}
     protected = collisions.weigh_names(ranks, spellings, drafts, WORDS_PER_LIST)
 
     output.mkdir(parents=True, exist_ok=True)

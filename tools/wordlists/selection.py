@@ -58,6 +58,10 @@ class Judge:
         return (not is_short(word) and self._has_word_shape(word) and self._own.accepts(word.capitalize())
                 and not self._intruders.accepts(word))
 
+    def is_proper_name(self, word):
+        """Whether a dictionary spells `word` only with a capital: a name, not an abbreviation or a misreading."""
+        return self.is_name(word) and not self.is_word(word)
+
     def was_seen_in_lower_case(self, word):
         return word in self._seen_in_lower_case
 
@@ -126,8 +130,8 @@ def words_inside(language, judge, words):
 
 
 def spellings_by_commonness(language, work_folder, english_ranks):
-    """Every usable word as it is correctly written in lower case, the most needed first; and the names and other
-    tokens that the dictionaries lack, by rank."""
+    """Every usable word as it is correctly written in lower case, the most needed first; the names and other
+    tokens that the dictionaries lack, by rank; and the entries of the names that are surely names."""
     tokens = language.vocabulary.read(work_folder) if language.vocabulary else []
     judge = Judge(language, tokens, work_folder)
     frequency_ranks = names.best_ranks(language.frequency_lists)
@@ -138,7 +142,12 @@ def spellings_by_commonness(language, work_folder, english_ranks):
     words = unique(read_hand_kept("additions", language) + ranked + pieces + unranked)
     spellings = [word for word in words if word not in removals]
     ranked_names = names.ranked_names(language, judge, frequency_ranks, capitalised, english_ranks)
-    return spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}
+    # The names of places count too, when no dictionary knows them as words.
+    proper = [token for token in unique(list(frequency_ranks) + [token.lower() for token in tokens])
+              if judge.is_proper_name(token)]
+    proper += [word for word in names.ranks_of_places(language, english_ranks) if not judge.is_word(word)]
+    proper = {form for token in proper if token not in removals for form in language.forms(token)}
+    return spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}, proper
 
 
 def first_entries(language, spellings, count):
