@@ -49,8 +49,8 @@ QList<Window> childrenOf(Display *display, Window window)
 
 } // namespace
 
-XClient::XClient()
-    : m_display(XOpenDisplay(nullptr))
+XClient::XClient(const char *displayName)
+    : m_display(XOpenDisplay(displayName))
 {
     if (!m_display)
         qFatal("Cannot open the test display");

@@ -12,7 +12,8 @@ class XClient
 public:
     enum class Protocol { Core, XInput2 };
 
-    XClient();
+    /// On the X server that \a displayName names, DISPLAY's unless given.
+    explicit XClient(const char *displayName = nullptr);
     ~XClient();
 
     Display *display() const { return m_display; }
