@@ -6,10 +6,14 @@
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
+#include "testing/xclient.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
+#include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QVersionNumber>
 
 namespace {
 
@@ -39,16 +43,50 @@ private:
     ChildProcess m_process;
 };
 
+/// A field of Qt 6 on Wayland. Qt 6.8 reaches Fcitx5 through the compositor, as GTK does. Under KWin 5.27 the text
+/// input of Qt 6.4 gives Fcitx5 the focus but not the keys, which go straight to the field: there Qt reaches Fcitx5
+/// through Fcitx5's own module for Qt, as Debian's im-config sets it up.
+class QtField
+{
+public:
+    QtField()
+        : m_environment("QT_QPA_PLATFORM", "wayland")
+    {
+        if (QLibraryInfo::version() < QVersionNumber(6, 8))
+            m_environment.set("QT_IM_MODULE", "fcitx");
+        m_process.emplace(PROBE_PATH, QStringList());
+    }
+
+    QString finish()
+    {
+        keyboard().tap("Return");
+        return m_process->output().chopped(1);
+    }
+
+private:
+    ScopedEnvironment m_environment;
+    std::optional<ChildProcess> m_process;
+};
+
 constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
+constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
 constexpr auto english = "Keyboard layout switched to \"us\"";
 constexpr auto russian = "Keyboard layout switched to \"ru\"";
 
-constexpr auto boxFocus = "Wayland: Tolvane window with the keyboard: QDialog";
+constexpr auto keyboardGoesTo = "Wayland: Tolvane window with the keyboard: ";
 
-/// KWin places a window before it gives it the keyboard; until then the program may not know where its box is.
-void answerBox(RunningProgram &program, qsizetype boxesSoFar, const QString &button)
+/// How often this run's windows of the class have had the keyboard.
+qsizetype focusesOf(const RunningProgram &program, const QString &window)
 {
-    waitUntil("the box has the keyboard", [&] { return program.log().count(boxFocus) >= boxesSoFar; });
+    return program.log().count(keyboardGoesTo + window + '\n');
+}
+
+/// KWin shows a window only once it has placed it, and then gives it the keyboard. Until then a click where the program
+/// says a button of it is reaches the window beneath, which may be the program's too; so a click into a window that
+/// has just opened waits until the window has had the keyboard \a times times.
+void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype times, const QString &button)
+{
+    waitUntil(qPrintable(window + " has the keyboard"), [&] { return focusesOf(program, window) >= times; });
     program.click(button);
 }
 
@@ -87,28 +125,83 @@ QPoint trayIcon(const KWinSession &session)
     return icon.center();
 }
 
-/// Its menu, opened on the test desktop: Pause detection, then Wayland setup, in a menu that the reader does not see.
-void openSetUpFromTheTray(const KWinSession &session, const QString &desktopDisplay)
+/// The runs of a menu's rows, from the top, that are drawn in and too tall for a separator or the frame: its entries.
+/// An entry that the pointer marks is still one run.
+QList<QRect> entriesIn(const QImage &menu)
 {
-    constexpr int lowestMenuHeight = 100;
-    constexpr QPoint secondItem(60, 52);
-    const QPoint icon = trayIcon(session);
-    const ScopedEnvironment display("DISPLAY", desktopDisplay);
-    const QImage before = desktop().screenshot();
-    runProgram("xdotool", {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
-    QRect menu;
-    waitUntil("the tray menu is open", [&] {
-        QRect changed;
-        const QImage after = desktop().screenshot();
-        for (int y = 0; y < after.height(); ++y) {
-            for (int x = 0; x < after.width(); ++x) {
-                if (before.pixel(x, y) != after.pixel(x, y))
-                    changed |= QRect(x, y, 1, 1);
+    constexpr int frame = 3;
+    constexpr int corner = 6;
+    constexpr int lowestEntry = 5;
+    constexpr int inkDifference = 60;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < menu.height(); ++y) {
+        for (int x = 0; x < menu.width(); ++x)
+            ++counts[menu.pixel(x, y)];
+    }
+    // The background is what most of the menu shows.
+    QRgb mostShown = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > counts.value(mostShown))
+            mostShown = count.key();
+    }
+    const QColor background(mostShown);
+    const auto drawnIn = [&](int y) {
+        for (int x = corner; x < menu.width() - corner; ++x) {
+            const QColor colour = menu.pixelColor(x, y);
+            if (std::abs(colour.red() - background.red()) + std::abs(colour.green() - background.green())
+                    + std::abs(colour.blue() - background.blue())
+                > inkDifference) {
+                return true;
             }
         }
-        return changed.height() > lowestMenuHeight && std::exchange(menu, changed) == changed;
+        return false;
+    };
+    QList<QRect> entries;
+    int top = -1;
+    for (int y = frame; y <= menu.height() - frame; ++y) {
+        const bool drawn = y < menu.height() - frame && drawnIn(y);
+        if (drawn && top < 0) {
+            top = y;
+        } else if (!drawn && top >= 0) {
+            if (y - top >= lowestEntry)
+                entries.append(QRect(0, top, menu.width(), y - top));
+            top = -1;
+        }
+    }
+    return entries;
+}
+
+/// Its menu, opened from the tray, and its second entry chosen: Pause detection, then Wayland setup. The reader does
+/// not see menus, so the menu is found among the program's windows on the session's screen, and its entries in its
+/// picture once that has come to rest (KWin fades and slides menus in).
+void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, const QString &desktopDisplay)
+{
+    constexpr qsizetype entryCount = 5; // Pause detection, Wayland setup, Settings, Help, Quit Tolvane
+    const QPoint icon = trayIcon(session);
+    {
+        const ScopedEnvironment display("DISPLAY", desktopDisplay);
+        runProgram("xdotool", {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
+    }
+    const XClient xwayland;
+    QRect menu;
+    QImage picture;
+    QList<QRect> entries;
+    waitUntil("the tray menu is open and at rest", [&] {
+        const QList<QRect> menus = xwayland.popupsOf(program.process().id());
+        if (menus.isEmpty())
+            return false;
+        // The pointer may have opened the submenu of the first entry beside it, and the icon its tooltip; both are
+        // shorter.
+        const QRect shown = *std::ranges::max_element(menus, {}, &QRect::height);
+        const QImage now = desktop().screenshot().copy(QRect(session.onDesktop(shown.topLeft()), shown.size()));
+        const bool placed = std::exchange(menu, shown) == shown;
+        const bool resting = std::exchange(picture, now) == now && placed;
+        entries = entriesIn(now);
+        return resting && entries.size() == entryCount;
     });
-    desktop().click(menu.topLeft() + secondItem);
+    const qsizetype focuses = focusesOf(program, "WaylandSetupDialog");
+    session.click(menu.topLeft() + QPoint(menu.width() / 2, entries.at(1).center().y()));
+    waitUntil("the set-up has the keyboard", [&] { return focusesOf(program, "WaylandSetupDialog") > focuses; });
 }
 
 } // namespace
@@ -141,10 +234,10 @@ private Q_SLOTS:
         {
             RunningProgram program;
             QVERIFY(program.shows("Set up Tolvane for Wayland"));
-            const qsizetype boxes = program.log().count(boxFocus);
-            program.click("Open settings");
+            const qsizetype boxes = focusesOf(program, "QDialog");
+            clickOnceFocused(program, "WaylandSetupDialog", 1, "Open settings");
             QVERIFY(program.shows("Settings did not open"));
-            answerBox(program, boxes + 1, "OK");
+            clickOnceFocused(program, "QDialog", boxes + 1, "OK");
             chooseFcitx5OnTheVirtualKeyboardPage();
             program.click("Check again");
             QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
@@ -155,7 +248,7 @@ private Q_SLOTS:
         session.logInAgain();
         RunningProgram program;
         VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
-        openSetUpFromTheTray(session, desktopDisplay);
+        openSetUpFromTheTray(session, program, desktopDisplay);
         QVERIFY(program.shows("Click into one."));
         {
             WaylandField field;
@@ -180,15 +273,24 @@ private Q_SLOTS:
             keyboard().type("hello");
             QCOMPARE(field.finish(), "ghbdtn руддщ hello");
         }
+        {
+            const qsizetype focusCount = program.log().count(fieldFocus);
+            QtField field;
+            VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+            const qsizetype warningCount = program.log().count(warning);
+            keyboard().type("ghbdtn ");
+            VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
+            QVERIFY(program.shows("привет"));
+            QCOMPARE(field.finish(), "ghbdtn ");
+        }
 
-        openSetUpFromTheTray(session, desktopDisplay);
-        const qsizetype boxes = program.log().count(boxFocus);
+        openSetUpFromTheTray(session, program, desktopDisplay);
+        const qsizetype boxes = focusesOf(program, "QDialog");
         program.click("Remove…");
-        answerBox(program, boxes + 1, "Remove");
+        clickOnceFocused(program, "QDialog", boxes + 1, "Remove");
         QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
-        // The program closes once the box is answered; a click on that box does not always reach it here, so the
-        // test ends the program instead.
-        QCOMPARE(program.terminate(), 0);
+        clickOnceFocused(program, "QDialog", boxes + 2, "OK");
+        QCOMPARE(program.process().exitCode(), 0);
         // Its settings and log stay, as with any program; nothing else of it does, and KDE has its layouts back.
         QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
         const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));

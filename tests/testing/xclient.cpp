@@ -257,6 +257,20 @@ qint64 XClient::processAt(QPoint position) const
     return 0;
 }
 
+QList<QRect> XClient::popupsOf(qint64 processId) const
+{
+    QList<QRect> shown;
+    for (const Window window : childrenOf(m_display, rootWindow())) {
+        const X11ErrorTrap trap;
+        XWindowAttributes attributes = {};
+        if (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable
+            && attributes.override_redirect && numbersOf(window, "_NET_WM_PID").value(0) == quintptr(processId)) {
+            shown.append(geometryOf(window));
+        }
+    }
+    return shown;
+}
+
 void XClient::click(QPoint position)
 {
     movePointer(position);

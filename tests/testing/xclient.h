@@ -54,6 +54,9 @@ public:
 
     /// The process of the top-level window that is on top at the point, as far as it names itself; 0 for none.
     qint64 processAt(QPoint position) const;
+    /// The windows on the screen that the window manager leaves alone, as menus and tooltips, that name the process as
+    /// theirs; from the bottom of the stack to its top.
+    QList<QRect> popupsOf(qint64 processId) const;
     void movePointer(QPoint position);
     void click(QPoint position);
 
