@@ -187,11 +187,12 @@ void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, c
     QImage picture;
     QList<QRect> entries;
     waitUntil("the tray menu is open and at rest", [&] {
-        const QList<QRect> menus = xwayland.popupsOf(program.process().id());
+        // Not a card, which Qt marks as a tool, nor the icon's tooltip.
+        const QList<QRect> menus =
+            xwayland.popupsOf(program.process().id(), {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLTIP"});
         if (menus.isEmpty())
             return false;
-        // The pointer may have opened the submenu of the first entry beside it, and the icon its tooltip; both are
-        // shorter.
+        // The pointer may have opened the submenu of the first entry beside it, which is shorter.
         const QRect shown = *std::ranges::max_element(menus, {}, &QRect::height);
         const QImage now = desktop().screenshot().copy(QRect(session.onDesktop(shown.topLeft()), shown.size()));
         const bool placed = std::exchange(menu, shown) == shown;

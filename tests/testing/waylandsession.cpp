@@ -86,6 +86,13 @@ qint64 WaylandSession::processAt(QPoint position) const
 
 void WaylandSession::click(QPoint position) const
 {
+    // A window that the compositor has not shown yet gets no input, though Xwayland has it on top: the click waits
+    // until the compositor gives the pointer to the window on top there.
+    const quintptr target = xwayland().windowAt(position);
+    waitUntil("the window there has the pointer", [&] {
+        desktop().movePointer(onDesktop(position));
+        return xwayland().windowWithThePointer() == target;
+    });
     desktop().click(onDesktop(position));
 }
 
