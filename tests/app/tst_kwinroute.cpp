@@ -83,10 +83,13 @@ qsizetype focusesOf(const RunningProgram &program, const QString &window)
 
 /// KWin shows a window only once it has placed it, and then gives it the keyboard. Until then a click where the program
 /// says a button of it is reaches the window beneath, which may be the program's too; so a click into a window that
-/// has just opened waits until the window has had the keyboard \a times times.
+/// has just opened waits until the window has had the keyboard \a times times, and for the button to take input,
+/// as it does not while the program is busy.
 void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype times, const QString &button)
 {
     waitUntil(qPrintable(window + " has the keyboard"), [&] { return focusesOf(program, window) >= times; });
+    if (!program.enables(button))
+        qFatal("%s takes no input", qPrintable(button));
     program.click(button);
 }
 
