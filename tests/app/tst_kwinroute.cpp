@@ -3,6 +3,7 @@
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/kwinsession.h"
+#include "testing/nestedscreen.h"
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
@@ -81,15 +82,27 @@ qsizetype focusesOf(const RunningProgram &program, const QString &window)
     return program.log().count(keyboardGoesTo + window + '\n');
 }
 
-/// KWin shows a window only once it has placed it, and then gives it the keyboard. Until then a click where the program
-/// says a button of it is reaches the window beneath, which may be the program's too; so a click into a window that
-/// has just opened waits until the window has had the keyboard \a times times, and for the button to take input,
-/// as it does not while the program is busy.
+/// A click into a window that KWin has only just shown may be lost, though the window has the keyboard and its button
+/// takes input. Qt draws a button that the pointer is on in another colour: once it does, the window hears the pointer,
+/// and the click waits for that. \a times is how often the window has had the keyboard by then.
 void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype times, const QString &button)
 {
     waitUntil(qPrintable(window + " has the keyboard"), [&] { return focusesOf(program, window) >= times; });
     if (!program.enables(button))
         qFatal("%s takes no input", qPrintable(button));
+    const NestedScreen &screen = *NestedScreen::current();
+    const QRect place = program.placeOfLast(button);
+    const QRect onDesktop(screen.onDesktop(place.topLeft()), place.size());
+    // The pointer may rest on the spot already, where the last window had a button of its own.
+    desktop().movePointer(screen.onDesktop({0, 0}));
+    QImage resting;
+    waitUntil("the button is drawn without the pointer", [&] {
+        const QImage now = desktop().screenshot().copy(onDesktop);
+        return std::exchange(resting, now) == now;
+    });
+    desktop().movePointer(onDesktop.center());
+    waitUntil(qPrintable(button + " shows the pointer on it"),
+              [&] { return desktop().screenshot().copy(onDesktop) != resting; });
     program.click(button);
 }
 

@@ -144,6 +144,11 @@ QRect RunningProgram::placeOf(const QString &text)
     return restingPlace(text, false);
 }
 
+QRect RunningProgram::placeOfLast(const QString &text)
+{
+    return restingPlace(text, true);
+}
+
 QRect RunningProgram::restingPlace(const QString &text, bool last)
 {
     // It must have come to rest, and be on the screen: a window that the program has only just shown is read out
