@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVersionNumber>
 
@@ -291,9 +292,9 @@ private Q_SLOTS:
             QCOMPARE(field.finish(), "ghbdtn руддщ hello");
         }
         {
-            const qsizetype focusCount = program.log().count(fieldFocus);
+            // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.
             QtField field;
-            VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+            VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
             const qsizetype warningCount = program.log().count(warning);
             keyboard().type("ghbdtn ");
             VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
