@@ -59,10 +59,14 @@ public:
         m_process.emplace(PROBE_PATH, QStringList());
     }
 
-    QString finish()
+    /// Waits until the field holds \a text: the text that the input method gives it comes apart from the keys.
+    bool holds(const QString &text)
     {
-        keyboard().tap("Return");
-        return m_process->output().chopped(1);
+        for (QString line = m_process->readLine(); !line.isEmpty(); line = m_process->readLine()) {
+            if (line == text)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -299,7 +303,7 @@ private Q_SLOTS:
             keyboard().type("ghbdtn ");
             VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
             QVERIFY(program.shows("привет"));
-            QCOMPARE(field.finish(), "ghbdtn ");
+            QVERIFY(field.holds("ghbdtn "));
         }
 
         openSetUpFromTheTray(session, program, desktopDisplay);
