@@ -4,6 +4,7 @@
 
 #include "testing/environment.h"
 #include "testing/files.h"
+#include "testing/nestedscreen.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
 
@@ -117,7 +118,11 @@ bool RunningProgram::shows(const QString &text)
 void RunningProgram::click(const QString &text)
 {
     // A window is named after what is in it, so the last match is the thing itself.
-    desktop().click(restingPlace(text, true).center());
+    const QPoint point = restingPlace(text, true).center();
+    if (const NestedScreen *nested = NestedScreen::current())
+        nested->click(point);
+    else
+        desktop().click(point);
 }
 
 bool RunningProgram::enables(const QString &text)
@@ -139,6 +144,11 @@ QRect RunningProgram::placeOf(const QString &text)
     return restingPlace(text, false);
 }
 
+QRect RunningProgram::placeOfLast(const QString &text)
+{
+    return restingPlace(text, true);
+}
+
 QRect RunningProgram::restingPlace(const QString &text, bool last)
 {
     // It must have come to rest, and be on the screen: a window that the program has only just shown is read out
@@ -150,7 +160,9 @@ QRect RunningProgram::restingPlace(const QString &text, bool last)
             if (item.text.simplified().contains(text) && (last || !place.isValid()))
                 place = item.geometry;
         }
-        return place.isValid() && place == before && desktop().processAt(place.center()) == m_process->id();
+        const NestedScreen *nested = NestedScreen::current();
+        const qint64 shown = nested ? nested->processAt(place.center()) : desktop().processAt(place.center());
+        return place.isValid() && place == before && shown == m_process->id();
     });
     return place;
 }

@@ -49,6 +49,8 @@ public:
     /// Where the first thing that names \a text lies on the screen, once it has come to rest: a window comes before
     /// what is in it.
     QRect placeOf(const QString &text);
+    /// Where click() clicks for \a text: the last thing that names it.
+    QRect placeOfLast(const QString &text);
 
 private:
     QRect restingPlace(const QString &text, bool last);

@@ -49,8 +49,8 @@ QList<Window> childrenOf(Display *display, Window window)
 
 } // namespace
 
-XClient::XClient()
-    : m_display(XOpenDisplay(nullptr))
+XClient::XClient(const char *displayName)
+    : m_display(XOpenDisplay(displayName))
 {
     if (!m_display)
         qFatal("Cannot open the test display");
@@ -239,13 +239,35 @@ void XClient::movePointer(QPoint position)
     XSync(m_display, True);
 }
 
-qint64 XClient::processAt(QPoint position) const
+quintptr XClient::windowAt(QPoint position) const
 {
     const Window root = rootWindow();
     Window top = None;
     int x = 0;
     int y = 0;
-    if (!XTranslateCoordinates(m_display, root, root, position.x(), position.y(), &x, &y, &top) || top == None)
+    if (!XTranslateCoordinates(m_display, root, root, position.x(), position.y(), &x, &y, &top))
+        return None;
+    return top;
+}
+
+quintptr XClient::windowWithThePointer() const
+{
+    Window root = None;
+    Window top = None;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    uint buttons = 0;
+    if (!XQueryPointer(m_display, rootWindow(), &root, &top, &x, &y, &windowX, &windowY, &buttons))
+        return None;
+    return top;
+}
+
+qint64 XClient::processAt(QPoint position) const
+{
+    const Window top = windowAt(position);
+    if (top == None)
         return 0;
     // A managed window sits inside the window manager's frame.
     QList<Window> windows = {top};
@@ -255,6 +277,26 @@ qint64 XClient::processAt(QPoint position) const
         windows += childrenOf(m_display, windows[i]);
     }
     return 0;
+}
+
+QList<QRect> XClient::popupsOf(qint64 processId, const QList<const char *> &types) const
+{
+    QList<quintptr> leftOut;
+    for (const char *type : types)
+        leftOut.append(XInternAtom(m_display, type, False));
+    QList<QRect> shown;
+    for (const Window window : childrenOf(m_display, rootWindow())) {
+        const X11ErrorTrap trap;
+        XWindowAttributes attributes = {};
+        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable
+            || !attributes.override_redirect || numbersOf(window, "_NET_WM_PID").value(0) != quintptr(processId)) {
+            continue;
+        }
+        const QList<quintptr> windowTypes = numbersOf(window, "_NET_WM_WINDOW_TYPE");
+        if (std::ranges::none_of(windowTypes, [&](quintptr type) { return leftOut.contains(type); }))
+            shown.append(geometryOf(window));
+    }
+    return shown;
 }
 
 void XClient::click(QPoint position)

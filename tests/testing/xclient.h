@@ -12,7 +12,8 @@ class XClient
 public:
     enum class Protocol { Core, XInput2 };
 
-    XClient();
+    /// On the X server that \a displayName names, DISPLAY's unless given.
+    explicit XClient(const char *displayName = nullptr);
     ~XClient();
 
     Display *display() const { return m_display; }
@@ -51,8 +52,17 @@ public:
     /// False if another client has the combination.
     bool grabKey(Protocol protocol, uint keyCode, uint modifiers);
 
+    /// The top-level window that is on top at the point; 0 for none.
+    quintptr windowAt(QPoint position) const;
+    /// The top-level window that the server has the pointer in, 0 for none. Under Xwayland it is the one that the
+    /// compositor has given the pointer to, which need not be windowAt() the pointer's place.
+    quintptr windowWithThePointer() const;
     /// The process of the top-level window that is on top at the point, as far as it names itself; 0 for none.
     qint64 processAt(QPoint position) const;
+    /// The windows on the screen that the window manager leaves alone, as menus, tooltips and notifications, that name
+    /// the process as theirs and are of none of the _NET_WM_WINDOW_TYPE \a types; from the bottom of the stack to its
+    /// top.
+    QList<QRect> popupsOf(qint64 processId, const QList<const char *> &types) const;
     void movePointer(QPoint position);
     void click(QPoint position);
 

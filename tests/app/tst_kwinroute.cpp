@@ -1,0 +1,333 @@
+#include "fakesystem.h"
+#include "testing/childprocess.h"
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/kwinsession.h"
+#include "testing/nestedscreen.h"
+#include "testing/runningprogram.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+#include "testing/xclient.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVersionNumber>
+
+namespace {
+
+PhysicalKeyboard &keyboard()
+{
+    return desktop().keyboard();
+}
+
+/// A GTK entry on Wayland, which reaches Fcitx5 through the compositor, and prints its text when it closes.
+class WaylandField
+{
+public:
+    WaylandField()
+        : m_environment("GDK_BACKEND", "wayland")
+        , m_process("zenity", {"--entry"})
+    {
+    }
+
+    QString finish()
+    {
+        keyboard().tap("Return");
+        return m_process.output().chopped(1);
+    }
+
+private:
+    ScopedEnvironment m_environment;
+    ChildProcess m_process;
+};
+
+/// A field of Qt 6 on Wayland. Qt 6.8 reaches Fcitx5 through the compositor, as GTK does. Under KWin 5.27 the text
+/// input of Qt 6.4 gives Fcitx5 the focus but not the keys, which go straight to the field: there Qt reaches Fcitx5
+/// through Fcitx5's own module for Qt, as Debian's im-config sets it up.
+class QtField
+{
+public:
+    QtField()
+        : m_environment("QT_QPA_PLATFORM", "wayland")
+    {
+        if (QLibraryInfo::version() < QVersionNumber(6, 8))
+            m_environment.set("QT_IM_MODULE", "fcitx");
+        m_process.emplace(PROBE_PATH, QStringList());
+    }
+
+    /// Waits until the field holds \a text: the text that the input method gives it comes apart from the keys.
+    bool holds(const QString &text)
+    {
+        for (QString line = m_process->readLine(); !line.isEmpty(); line = m_process->readLine()) {
+            if (line == text)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    ScopedEnvironment m_environment;
+    std::optional<ChildProcess> m_process;
+};
+
+constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
+constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
+constexpr auto english = "Keyboard layout switched to \"us\"";
+constexpr auto russian = "Keyboard layout switched to \"ru\"";
+
+constexpr auto keyboardGoesTo = "Wayland: Tolvane window with the keyboard: ";
+
+/// How often this run's windows of the class have had the keyboard.
+qsizetype focusesOf(const RunningProgram &program, const QString &window)
+{
+    return program.log().count(keyboardGoesTo + window + '\n');
+}
+
+/// A click into a window that KWin has only just shown may be lost, though the window has the keyboard and its button
+/// takes input. Qt draws a button that the pointer is on in another colour: once it does, the window hears the pointer,
+/// and the click waits for that. \a times is how often the window has had the keyboard by then.
+void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype times, const QString &button)
+{
+    waitUntil(qPrintable(window + " has the keyboard"), [&] { return focusesOf(program, window) >= times; });
+    if (!program.enables(button))
+        qFatal("%s takes no input", qPrintable(button));
+    const NestedScreen &screen = *NestedScreen::current();
+    const QRect place = program.placeOfLast(button);
+    const QRect onDesktop(screen.onDesktop(place.topLeft()), place.size());
+    // The pointer may rest on the spot already, where the last window had a button of its own.
+    desktop().movePointer(screen.onDesktop({0, 0}));
+    QImage resting;
+    waitUntil("the button is drawn without the pointer", [&] {
+        const QImage now = desktop().screenshot().copy(onDesktop);
+        return std::exchange(resting, now) == now;
+    });
+    desktop().movePointer(onDesktop.center());
+    waitUntil(qPrintable(button + " shows the pointer on it"),
+              [&] { return desktop().screenshot().copy(onDesktop) != resting; });
+    program.click(button);
+}
+
+/// KDE's tool for its settings files, of Plasma 6 or 5.
+QString settingsWriter()
+{
+    const QString tool = QStandardPaths::findExecutable("kwriteconfig6");
+    return tool.isEmpty() ? QStandardPaths::findExecutable("kwriteconfig5") : tool;
+}
+
+/// What the page writes.
+void chooseFcitx5OnTheVirtualKeyboardPage()
+{
+    runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod",
+                                  "/usr/share/applications/org.fcitx.Fcitx5.desktop"});
+}
+
+/// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing.
+QPoint trayIcon(const KWinSession &session)
+{
+    constexpr int trayHeight = 28;
+    const QPoint origin = session.onDesktop({0, 0});
+    QRect icon;
+    waitUntil("the tray shows the icon", [&] {
+        const QImage screen = desktop().screenshot();
+        QRect orange;
+        for (int y = origin.y(); y < origin.y() + trayHeight; ++y) {
+            for (int x = origin.x(); x < screen.width(); ++x) {
+                const QColor colour = screen.pixelColor(x, y);
+                if (colour.hsvSaturation() > 120 && colour.hsvHue() > 15 && colour.hsvHue() < 50)
+                    orange |= QRect(x, y, 1, 1);
+            }
+        }
+        return orange.isValid() && std::exchange(icon, orange) == orange;
+    });
+    return icon.center();
+}
+
+/// The runs of a menu's rows, from the top, that are drawn in and too tall for a separator or the frame: its entries.
+/// An entry that the pointer marks is still one run.
+QList<QRect> entriesIn(const QImage &menu)
+{
+    constexpr int frame = 3;
+    constexpr int corner = 6;
+    constexpr int lowestEntry = 5;
+    constexpr int inkDifference = 60;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < menu.height(); ++y) {
+        for (int x = 0; x < menu.width(); ++x)
+            ++counts[menu.pixel(x, y)];
+    }
+    // The background is what most of the menu shows.
+    QRgb mostShown = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > counts.value(mostShown))
+            mostShown = count.key();
+    }
+    const QColor background(mostShown);
+    const auto drawnIn = [&](int y) {
+        for (int x = corner; x < menu.width() - corner; ++x) {
+            const QColor colour = menu.pixelColor(x, y);
+            if (std::abs(colour.red() - background.red()) + std::abs(colour.green() - background.green())
+                    + std::abs(colour.blue() - background.blue())
+                > inkDifference) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QList<QRect> entries;
+    int top = -1;
+    for (int y = frame; y <= menu.height() - frame; ++y) {
+        const bool drawn = y < menu.height() - frame && drawnIn(y);
+        if (drawn && top < 0) {
+            top = y;
+        } else if (!drawn && top >= 0) {
+            if (y - top >= lowestEntry)
+                entries.append(QRect(0, top, menu.width(), y - top));
+            top = -1;
+        }
+    }
+    return entries;
+}
+
+/// Its menu, opened from the tray, and its second entry chosen: Pause detection, then Wayland setup. The reader does
+/// not see menus, so the menu is found among the program's windows on the session's screen, and its entries in its
+/// picture once that has come to rest (KWin fades and slides menus in).
+void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, const QString &desktopDisplay)
+{
+    constexpr qsizetype entryCount = 5; // Pause detection, Wayland setup, Settings, Help, Quit Tolvane
+    const QPoint icon = trayIcon(session);
+    {
+        const ScopedEnvironment display("DISPLAY", desktopDisplay);
+        runProgram("xdotool", {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
+    }
+    const XClient xwayland;
+    QRect menu;
+    QImage picture;
+    QList<QRect> entries;
+    waitUntil("the tray menu is open and at rest", [&] {
+        // Not a card, which Qt marks as a tool, nor the icon's tooltip.
+        const QList<QRect> menus =
+            xwayland.popupsOf(program.process().id(), {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLTIP"});
+        if (menus.isEmpty())
+            return false;
+        // The pointer may have opened the submenu of the first entry beside it, which is shorter.
+        const QRect shown = *std::ranges::max_element(menus, {}, &QRect::height);
+        const QImage now = desktop().screenshot().copy(QRect(session.onDesktop(shown.topLeft()), shown.size()));
+        const bool placed = std::exchange(menu, shown) == shown;
+        const bool resting = std::exchange(picture, now) == now && placed;
+        entries = entriesIn(now);
+        return resting && entries.size() == entryCount;
+    });
+    const qsizetype focuses = focusesOf(program, "WaylandSetupDialog");
+    session.click(menu.topLeft() + QPoint(menu.width() / 2, entries.at(1).center().y()));
+    waitUntil("the set-up has the keyboard", [&] { return focusesOf(program, "WaylandSetupDialog") > focuses; });
+}
+
+} // namespace
+
+class TestKWinRoute : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const QString reason = KWinSession::unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        if (settingsWriter().isEmpty())
+            QSKIP("KDE's kwriteconfig6 or kwriteconfig5 is not installed");
+    }
+
+    void setUpUseAndRemove()
+    {
+        const QString home = qEnvironmentVariable("HOME");
+        const QString kxkbrc = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kxkbrc";
+        writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        RunningProgram::writeSettings({});
+        const Snapshot before = snapshotOf(home);
+        const QString desktopDisplay = qEnvironmentVariable("DISPLAY");
+        KWinSession session;
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "KDE");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        {
+            RunningProgram program;
+            QVERIFY(program.shows("Set up Tolvane for Wayland"));
+            const qsizetype boxes = focusesOf(program, "QDialog");
+            clickOnceFocused(program, "WaylandSetupDialog", 1, "Open settings");
+            QVERIFY(program.shows("Settings did not open"));
+            clickOnceFocused(program, "QDialog", boxes + 1, "OK");
+            chooseFcitx5OnTheVirtualKeyboardPage();
+            program.click("Check again");
+            QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
+            program.click("Install");
+            QVERIFY(program.shows("Installed. It is loaded at your next login."));
+            QCOMPARE(program.terminate(), 0);
+        }
+        session.logInAgain();
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+        openSetUpFromTheTray(session, program, desktopDisplay);
+        QVERIFY(program.shows("Click into one."));
+        {
+            WaylandField field;
+            QVERIFY(program.shows("Use these"));
+            program.click("Use these");
+            QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
+            const qsizetype focusCount = program.log().count(fieldFocus);
+            program.click("Close");
+            VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+
+            // The "You typed" panel switches, and so does the strip along the foot of the card.
+            keyboard().type("ghbdtn ");
+            QVERIFY(program.shows("привет"));
+            program.click("ghbdtn");
+            VERIFY_EVENTUALLY(program.log().count(russian) > 0);
+            keyboard().type("hello ");
+            QVERIFY(program.shows("руддщ"));
+            const qsizetype englishCount = program.log().count(english);
+            program.click("Click the card to switch to");
+            if (!eventually([&] { return program.log().count(english) > englishCount; }))
+                QFAIL(qPrintable(program.log().right(3000)));
+            keyboard().type("hello");
+            QCOMPARE(field.finish(), "ghbdtn руддщ hello");
+        }
+        {
+            // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.
+            QtField field;
+            VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
+            const qsizetype warningCount = program.log().count(warning);
+            keyboard().type("ghbdtn ");
+            VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
+            QVERIFY(program.shows("привет"));
+            QVERIFY(field.holds("ghbdtn "));
+        }
+
+        openSetUpFromTheTray(session, program, desktopDisplay);
+        const qsizetype boxes = focusesOf(program, "QDialog");
+        program.click("Remove…");
+        clickOnceFocused(program, "QDialog", boxes + 1, "Remove");
+        QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
+        clickOnceFocused(program, "QDialog", boxes + 2, "OK");
+        QCOMPARE(program.process().exitCode(), 0);
+        // Its settings and log stay, as with any program; nothing else of it does, and KDE has its layouts back.
+        QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
+        const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
+        QStringList left;
+        const Snapshot after = snapshotOf(home);
+        for (auto file = after.cbegin(); file != after.cend(); ++file) {
+            const bool ours = file.key().contains("zemto", Qt::CaseInsensitive) && !file.key().startsWith(dataFolder);
+            if (ours && before.value(file.key()) != file.value())
+                left.append(file.key());
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+        QVERIFY2(readFile(kxkbrc).contains("\nLayoutList=us,ru\n"), readFile(kxkbrc).constData());
+    }
+};
+
+DESKTOP_TEST_MAIN(TestKWinRoute, QGuiApplication)
+
+#include "tst_kwinroute.moc"

@@ -1,0 +1,104 @@
+#include "testing/waylandsession.h"
+
+#include "testing/files.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+void giveToNobody(const QString &path, int mode)
+{
+    if (::chown(QFile::encodeName(path), nobody, nobody) != 0)
+        qFatal("Cannot give %s to nobody", qPrintable(path));
+    setFileMode(path, mode);
+}
+
+} // namespace
+
+WaylandSession::WaylandSession(const char *name)
+    : m_folder(QString("/tmp/tolvane-%1-XXXXXX").arg(name))
+{
+    QDir().mkdir(runtimeFolder());
+    setFileMode(m_folder.path(), 0755);
+    setFileMode(runtimeFolder(), 0700);
+    if (::geteuid() == 0) {
+        giveToNobody(m_folder.path(), 0755);
+        giveToNobody(runtimeFolder(), 0700);
+    }
+}
+
+WaylandSession::~WaylandSession() = default;
+
+QString WaylandSession::readyCommand() const
+{
+    return QString("sh -c '%1 && echo \"$DISPLAY $WAYLAND_DISPLAY\" > %2'").arg(XSERVER_OPENER, filePath("ready"));
+}
+
+void WaylandSession::start(const QString &program, const QStringList &arguments,
+                           const QList<std::pair<const char *, QString>> &variables)
+{
+    const QString ready = filePath("ready");
+    QFile::remove(ready);
+    {
+        ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", runtimeFolder());
+        for (const auto &[name, value] : variables)
+            environment.set(name, value);
+        if (::geteuid() == 0)
+            m_process.emplace("setpriv",
+                              QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments);
+        else
+            m_process.emplace(program, arguments);
+    }
+    waitUntil("the compositor is up", [&] { return readFile(ready).endsWith('\n'); });
+    const QStringList names = QString::fromUtf8(readFile(ready)).split(' ');
+    m_environment.emplace();
+    m_environment->set("XDG_RUNTIME_DIR", runtimeFolder());
+    m_environment->set("DISPLAY", names.value(0));
+    m_environment->set("WAYLAND_DISPLAY", runtimeFolder() + '/' + names.value(1).trimmed());
+}
+
+void WaylandSession::stop()
+{
+    m_xwayland.reset();
+    m_origin = {-1, -1};
+    m_environment.reset();
+    m_process.reset();
+}
+
+XClient &WaylandSession::xwayland() const
+{
+    if (!m_xwayland)
+        m_xwayland.emplace(qgetenv("DISPLAY").constData());
+    return *m_xwayland;
+}
+
+qint64 WaylandSession::processAt(QPoint position) const
+{
+    return xwayland().processAt(position);
+}
+
+void WaylandSession::click(QPoint position) const
+{
+    // A window that the compositor has not shown yet gets no input, though Xwayland has it on top: the click waits
+    // until the compositor gives the pointer to the window on top there.
+    const quintptr target = xwayland().windowAt(position);
+    waitUntil("the window there has the pointer", [&] {
+        desktop().movePointer(onDesktop(position));
+        return xwayland().windowWithThePointer() == target;
+    });
+    desktop().click(onDesktop(position));
+}
+
+QPoint WaylandSession::onDesktop(QPoint position) const
+{
+    if (m_origin == QPoint(-1, -1))
+        m_origin = desktop().geometryOf(desktop().waitForWindowOf(m_process->id())).topLeft();
+    return m_origin + position;
+}
