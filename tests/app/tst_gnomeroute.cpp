@@ -236,7 +236,8 @@ private Q_SLOTS:
         const qsizetype boxes = program.log().count(boxFocus);
         program.click("Remove…");
         // The shell places a window before it gives it the keyboard; until then the program may not know where it is.
-        VERIFY_EVENTUALLY(program.log().count(boxFocus) > boxes);
+        QVERIFY2(eventually([&] { return program.log().count(boxFocus) > boxes; }),
+                 qPrintable(program.log().right(3000) + program.screenText()));
         program.click("Remove");
         QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
         QCOMPARE(program.terminate(), 0);

@@ -94,6 +94,12 @@ QStringList fcitx5Autostart()
     return {};
 }
 
+/// The major version, as "GNOME Shell 43.9" says it.
+int shellVersion()
+{
+    return runProgram("gnome-shell", {"--version"}).section(' ', 2).section('.', 0, 0).toInt();
+}
+
 } // namespace
 
 QString GnomeSession::unavailableReason()
@@ -106,6 +112,11 @@ QString GnomeSession::unavailableReason()
         return "GNOME Shell's AppIndicator extension, which gives its top bar a tray, is not installed";
     if (::geteuid() == 0)
         return "Fcitx5 and the program must be peers of the shell, which does not run as root";
+    if (shellVersion() >= 48) {
+        return "GNOME Shell 48, nested in an X server, leaves its window black, and in its Xwayland a window of "
+               "its own without an owner lies above the windows that it manages, so that a click on the program's "
+               "window never reaches the program";
+    }
     return {};
 }
 
@@ -131,6 +142,8 @@ GnomeSession::GnomeSession()
     QDir().mkpath(filePath("share/gnome-shell/modes"));
     writeFile(filePath("share/gnome-shell/modes/test.json"), sessionMode);
     runProgram("gsettings", {"set", "org.gnome.shell", "enabled-extensions", QString("['%1']").arg(appIndicator)});
+    // A window that is still growing into place takes a click elsewhere than where it will be.
+    runProgram("gsettings", {"set", "org.gnome.desktop.interface", "enable-animations", "false"});
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject("/org/gnome/SessionManager", this) || !bus.registerService(sessionManager))

@@ -7,7 +7,8 @@
 
 /// A GNOME session of the test's own: GNOME Shell nested in a window of the test desktop, with Xwayland, the tray of
 /// its AppIndicator extension in the top bar, and the IBus that the shell starts, reading its settings from the
-/// present home. The overview stays shut at start, so that a new window has the keyboard.
+/// present home. The overview stays shut at start, so that a new window has the keyboard, and windows appear without
+/// animation.
 ///
 /// The shell needs a system bus, and gets one of the session's own. With no user manager, the session's programs are
 /// what the shell starts and what this starts: a new login is the shell started again with the variables that a
