@@ -20,14 +20,16 @@ namespace {
 
 constexpr auto appIndicator = "ubuntu-appindicators@ubuntu.com";
 constexpr auto sessionManager = "org.gnome.SessionManager";
+constexpr auto displayManager = "org.gnome.DisplayManager";
 constexpr auto trayWatcher = "org.kde.StatusNotifierWatcher";
 constexpr auto fcitx5Entry = "org.fcitx.Fcitx5.desktop";
 
 /// Of the shell's screen; its window needs a test desktop larger than that.
 constexpr auto screenSize = "1280x800";
 
-/// The user's session, less the overview that the shell opens at start and that would take the keyboard.
-constexpr auto sessionMode = R"({"parentMode": "user", "hasOverview": false})";
+/// The user's session, less the overview that the shell opens at start and the tour that it offers once started, which
+/// would take the keyboard.
+constexpr auto sessionMode = R"({"parentMode": "user", "hasOverview": false, "showWelcomeDialog": false})";
 
 QString configFile(const QString &name)
 {
@@ -148,6 +150,10 @@ GnomeSession::GnomeSession()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject("/org/gnome/SessionManager", this) || !bus.registerService(sessionManager))
         qFatal("Cannot stand in for the session manager");
+    QDBusConnection systemBus = QDBusConnection::connectToBus("unix:path=" + filePath("system-bus"), "gnome-system");
+    if (!systemBus.registerVirtualObject("/org/gnome/DisplayManager/Manager", this)
+        || !systemBus.registerService(displayManager))
+        qFatal("Cannot stand in for the display manager");
     startShell({});
 }
 
@@ -156,6 +162,7 @@ GnomeSession::~GnomeSession()
     stopShell();
     QDBusConnection::sessionBus().unregisterService(sessionManager);
     QDBusConnection::sessionBus().unregisterObject("/org/gnome/SessionManager");
+    QDBusConnection::disconnectFromBus("gnome-system");
 }
 
 void GnomeSession::logInAgain()
@@ -194,6 +201,11 @@ QList<qint64> GnomeSession::sessionProcesses() const
 
 bool GnomeSession::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
+    if (message.member() == "RegisterSession") {
+        m_started = true;
+        connection.send(message.createReply());
+        return true;
+    }
     if (message.member() != "Setenv")
         return false;
     const QString name = message.arguments().value(0).toString();
@@ -208,6 +220,7 @@ bool GnomeSession::handleMessage(const QDBusMessage &message, const QDBusConnect
 void GnomeSession::startShell(const QList<std::pair<QByteArray, QString>> &variables)
 {
     m_shellVariables.clear();
+    m_started = false;
     QList<std::pair<const char *, QString>> pairs{
         {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + filePath("system-bus")},
         {"XDG_DATA_DIRS",
@@ -221,6 +234,8 @@ void GnomeSession::startShell(const QList<std::pair<QByteArray, QString>> &varia
     start("gnome-shell", {"--nested", "--wayland", "--mode=test"}, pairs);
     // Its Xwayland lets in only those who have its key, as a session's programs do.
     m_authority.emplace("XAUTHORITY", m_shellVariables.value("XAUTHORITY"));
+    // Until then it may cover a new window with a notice, or not draw it yet.
+    waitUntil("the shell has started", [&] { return m_started; });
     if (!eventually(hasTray))
         qFatal("The top bar shows no tray");
 }

@@ -38,7 +38,8 @@ private:
     Q_DISABLE_COPY_MOVE(GnomeSession)
 
     QString introspect(const QString & /*path*/) const override { return {}; }
-    /// As the session manager, which the shell tells where its displays are.
+    /// As the session manager, which the shell tells where its displays are, and as the display manager, with which
+    /// it registers once it has started.
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
     /// Those that run with the session's runtime folder, as what the shell starts does.
@@ -50,5 +51,6 @@ private:
     std::optional<ScopedEnvironment> m_loginEnvironment;
     std::optional<ScopedEnvironment> m_authority;
     std::optional<ChildProcess> m_fcitx5;
-    QMap<QString, QString> m_shellVariables; ///< What the shell has told the session manager since it started.
+    QMap<QString, QString> m_shellVariables;
+    bool m_started = false; ///< What the shell has told the session manager since it started.
 };
