@@ -1,0 +1,286 @@
+#include "fakesystem.h"
+#include "testing/childprocess.h"
+#include "testing/dbuscall.h"
+#include "testing/environment.h"
+#include "testing/files.h"
+#include "testing/gnomesession.h"
+#include "testing/runningprogram.h"
+#include "testing/testdesktop.h"
+#include "testing/waiting.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+PhysicalKeyboard &keyboard()
+{
+    return desktop().keyboard();
+}
+
+/// A text field of another program, native on Wayland, that prints its text when it closes (Qt's, also each time it
+/// changes).
+class WaylandField
+{
+public:
+    /// GTK's entry, of GTK 4 where zenity is built on it; a Qt 6 one otherwise.
+    enum class Toolkit { Gtk, Qt };
+
+    explicit WaylandField(Toolkit toolkit)
+        : m_environment(toolkit == Toolkit::Gtk ? "GDK_BACKEND" : "QT_QPA_PLATFORM", "wayland")
+        , m_process(toolkit == Toolkit::Gtk ? "zenity" : PROBE_PATH,
+                    toolkit == Toolkit::Gtk ? QStringList{"--entry"} : QStringList{})
+    {
+    }
+
+    /// What the field held when Return closed it: the last line it printed.
+    QString finish()
+    {
+        keyboard().tap("Return");
+        return m_process.output().chopped(1).section('\n', -1);
+    }
+
+private:
+    ScopedEnvironment m_environment;
+    ChildProcess m_process;
+};
+
+constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
+constexpr auto english = "Keyboard layout switched to \"us\"";
+constexpr auto russian = "Keyboard layout switched to \"ru\"";
+constexpr auto listenerStart = "Fcitx5 keyboard listener started.";
+constexpr auto boxFocus = "Wayland: Tolvane window with the keyboard: QDialog";
+constexpr auto inputSources = "org.gnome.desktop.input-sources";
+
+struct MenuItem
+{
+    int id = 0;
+    QString label;
+};
+
+/// The items of a menu's layout as the tray reads it, sub-menus included.
+void readMenu(const QDBusArgument &argument, QList<MenuItem> &items)
+{
+    MenuItem item;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> item.id >> properties;
+    item.label = properties.value("label").toString();
+    items.append(item);
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        readMenu(child.variant().value<QDBusArgument>(), items);
+    }
+    argument.endArray();
+    argument.endStructure();
+}
+
+QDBusMessage callOrFail(const QString &service, const QString &path, const QString &interface, const QString &method,
+                        const QVariantList &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), call, 5s);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qFatal("%s failed: %s", qPrintable(method), qPrintable(reply.errorMessage()));
+    return reply;
+}
+
+QVariant property(const QString &service, const QString &path, const QString &interface, const QString &name)
+{
+    return callOrFail(service, path, "org.freedesktop.DBus.Properties", "Get", {interface, name})
+        .arguments()
+        .value(0)
+        .value<QDBusVariant>()
+        .variant();
+}
+
+/// Chooses an item of the program's tray menu as the top bar does when it is clicked there.
+void chooseFromTheTray(const QString &label)
+{
+    constexpr auto watcher = "org.kde.StatusNotifierWatcher";
+    QString service;
+    QString path;
+    waitUntil("the tray shows the program", [&] {
+        const QStringList items =
+            property(watcher, "/StatusNotifierWatcher", watcher, "RegisteredStatusNotifierItems").toStringList();
+        if (items.isEmpty())
+            return false;
+        // The extension writes "service@/path".
+        const qsizetype slash = items.first().indexOf('/');
+        service = items.first().left(slash);
+        if (service.endsWith('@'))
+            service.chop(1);
+        path = slash < 0 ? "/StatusNotifierItem" : items.first().mid(slash);
+        return true;
+    });
+    const QString menu = property(service, path, "org.kde.StatusNotifierItem", "Menu").value<QDBusObjectPath>().path();
+    const QDBusMessage layout =
+        callOrFail(service, menu, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList{"label"}});
+    QList<MenuItem> items;
+    readMenu(layout.arguments().value(1).value<QDBusArgument>(), items);
+    const auto item = std::ranges::find_if(items, [&](const MenuItem &each) { return each.label.contains(label); });
+    if (item == items.end())
+        qFatal("The tray menu has no %s", qPrintable(label));
+    callOrFail(service, menu, "com.canonical.dbusmenu", "Event",
+               {item->id, QString("clicked"), QVariant::fromValue(QDBusVariant(0)), 0U});
+}
+
+QString gsettings(const QStringList &arguments)
+{
+    return runProgram("gsettings", arguments).trimmed();
+}
+
+/// Clicks the button once the window shows it: the window shows new rows a moment after it has made them, and what
+/// is shown meanwhile may have other things that name \a text, such as a heading.
+[[nodiscard]] bool pressButton(RunningProgram &program, const QString &text)
+{
+    if (!program.shows('\n' + text + '\n'))
+        return false;
+    program.click(text);
+    return true;
+}
+
+/// The card of a word typed on the wrong layout; a click on \a part of it switches the layout to \a layout.
+[[nodiscard]] bool switchFromTheCard(RunningProgram &program, const QString &word, const QString &part,
+                                     const char *layout)
+{
+    const qsizetype switches = program.log().count(layout);
+    keyboard().type(word + ' ');
+    if (!program.shows(word == "ghbdtn" ? "привет" : "руддщ"))
+        return false;
+    program.click(part);
+    if (eventually([&] { return program.log().count(layout) > switches; }))
+        return true;
+    qWarning().noquote() << program.log().right(3000);
+    return false;
+}
+
+} // namespace
+
+class TestGnomeRoute : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const QString reason = GnomeSession::unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+    }
+
+    void setUpUseAndRemove()
+    {
+        const QString home = qEnvironmentVariable("HOME");
+        const QString sources = "[('xkb', 'us'), ('xkb', 'ru')]";
+        gsettings({"set", inputSources, "sources", sources});
+        RunningProgram::writeSettings({});
+        GnomeSession session;
+        VERIFY_EVENTUALLY(session.ibusDaemon() != 0);
+        const Snapshot before = snapshotOf(home);
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "GNOME");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        {
+            RunningProgram program;
+            QVERIFY(program.shows("Set up Tolvane for Wayland"));
+            QVERIFY(program.shows("GNOME's own IBus no longer starts"));
+            QVERIFY(pressButton(program, "Set up"));
+            QVERIFY(program.shows("Done. It takes effect at your next login."));
+            QVERIFY(pressButton(program, "Install"));
+            QVERIFY(program.shows("Installed. It is loaded at your next login."));
+            QCOMPARE(program.terminate(), 0);
+        }
+        const Snapshot setUp = snapshotOf(home);
+        session.logInAgain();
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+        // Fcitx5 takes IBus's place on the bus when it starts, and the IBus that the shell started gives way.
+        VERIFY_EVENTUALLY(session.ibusDaemon() == 0);
+        chooseFromTheTray("Wayland setup");
+        QVERIFY(program.shows("Fcitx5 loaded it when this session started."));
+        // The login's variables make the program's own windows Fcitx5's clients, which report its layouts.
+        program.click("Use these");
+        QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
+        // The program does not listen while one of its own windows has the keyboard, and starts again once another
+        // program's has it.
+        const qsizetype listening = program.log().count(listenerStart);
+        program.click("Close");
+        {
+            WaylandField field(WaylandField::Toolkit::Gtk);
+            VERIFY_EVENTUALLY(program.log().count(listenerStart) > listening);
+            // The "You typed" panel switches, and so does the strip along the foot of the card.
+            QVERIFY(switchFromTheCard(program, "ghbdtn", "ghbdtn", russian));
+            QVERIFY(switchFromTheCard(program, "hello", "Click the card to switch to", english));
+            keyboard().type("hello");
+            QCOMPARE(field.finish(), "ghbdtn руддщ hello");
+        }
+        {
+            const qsizetype focusCount = program.log().count(fieldFocus);
+            WaylandField field(WaylandField::Toolkit::Qt);
+            VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+            QVERIFY(switchFromTheCard(program, "ghbdtn", "Click the card to switch to", russian));
+            keyboard().type("lf");
+            QCOMPARE(field.finish(), "ghbdtn да");
+        }
+
+        chooseFromTheTray("Wayland setup");
+        const qsizetype boxes = program.log().count(boxFocus);
+        program.click("Remove…");
+        // The shell places a window before it gives it the keyboard; until then the program may not know where it is.
+        QVERIFY2(eventually([&] { return program.log().count(boxFocus) > boxes; }),
+                 qPrintable(program.log().right(3000) + program.screenText()));
+        program.click("Remove");
+        QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
+        QCOMPARE(program.terminate(), 0);
+        // Its settings and log stay, as with any program. What the set-up changed is as it was, but for a folder that
+        // others have since filled, and what the program wrote since is gone. GNOME's settings file is read through its
+        // own tool, and the files of IBus, the shell and caches are theirs.
+        QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
+        const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
+        const QStringList others{dataFolder, ".cache/", ".config/ibus/", ".local/share/gnome-shell/",
+                                 ".config/glib-2.0/settings/keyfile"};
+        const Snapshot after = snapshotOf(home);
+        QStringList paths = before.keys() + setUp.keys() + after.keys();
+        paths.removeDuplicates();
+        QStringList left;
+        for (const QString &path : std::as_const(paths)) {
+            if (std::ranges::any_of(others, [&](const QString &folder) { return path.startsWith(folder); }))
+                continue;
+            const bool filled =
+                after.value(path).endsWith(" folder") && std::ranges::any_of(after.keys(), [&](const QString &entry) {
+                    return entry.startsWith(path + '/');
+                });
+            const bool setUpChanged = before.value(path) != setUp.value(path) && !filled;
+            const bool ours = path.contains("zemto", Qt::CaseInsensitive);
+            if ((setUpChanged || ours) && after.value(path) != before.value(path))
+                left.append(path);
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+        QCOMPARE(gsettings({"get", inputSources, "sources"}), sources);
+
+        // Without the integration a login leaves IBus to the shell again.
+        session.logInAgain();
+        VERIFY_EVENTUALLY(session.ibusDaemon() != 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const TestDesktop ownDesktop(TestDesktop::Tray::Present, GnomeSession::desktopSize);
+    const QGuiApplication application(argc, argv);
+    TestGnomeRoute test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gnomeroute.moc"
