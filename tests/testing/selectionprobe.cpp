@@ -43,7 +43,7 @@ public:
     {
         fcitx::AddonInstance *dbus = instance.addonManager().addon("dbus", true);
         dbus->call<fcitx::IDBusModule::bus>()->addObjectVTable("/selectionprobe", "org.tolvane.SelectionProbe",
-                                                                m_object);
+                                                               m_object);
     }
 
 private:
