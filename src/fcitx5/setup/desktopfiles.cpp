@@ -363,4 +363,18 @@ QString kxkbrcPath(const Environment &env)
 
 const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};
 
+QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
+{
+    const QStringList layouts = layoutList.split(u',');
+    const QStringList variants = variantList.split(u',');
+    QStringList names;
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        const QString layout = layouts.at(i).trimmed();
+        if (layout.isEmpty())
+            continue;
+        names.append(keyboardInputMethodName(layout, i < variants.size() ? variants.at(i).trimmed() : QString()));
+    }
+    return names;
+}
+
 } // namespace Fcitx5Integration

@@ -49,6 +49,8 @@ void gsettingsXkbOptions(const Environment &env, const QString &schema, QStringL
 QStringList inputMethodsFromSources(const QString &sources);
 /// "keyboard-us", or "keyboard-de-nodeadkeys" with a variant.
 QString keyboardInputMethodName(const QString &layout, const QString &variant);
+/// The keyboard input methods of kxkbrc's LayoutList and VariantList, in their order.
+QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList);
 int keyboardLayoutCount(const QStringList &inputMethods);
 
 /// The user's first process that runs an executable of that name; 0 when there is none.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Fcitx5Integration {
@@ -152,12 +154,25 @@ private:
             fail(reason);
     }
 
-    /// Only the layout keys: whatever else the user changed in KDE's keyboard settings meanwhile stays.
+    /// Only the layout keys, and only while they are as Fcitx5 leaves them: fewer layouts than the user had, all of
+    /// them among those. Whatever else the user changed in KDE's keyboard settings meanwhile stays, and so do layouts
+    /// that the user has chosen since, or a file that is gone.
     void putKdeLayoutsBack()
     {
         if (m_record.kdeLayouts.isEmpty())
             return;
         const QString path = kxkbrcPath(m_env);
+        if (!QFileInfo::exists(path))
+            return;
+        const QStringList recorded = kdeLayoutNames(m_record.kdeLayouts.value("LayoutList"_L1).toString(),
+                                                    m_record.kdeLayouts.value("VariantList"_L1).toString());
+        const QStringList live =
+            kdeLayoutNames(iniValue(path, u"Layout"_s, u"LayoutList"_s), iniValue(path, u"Layout"_s, u"VariantList"_s));
+        const bool rewritten = live.size() < recorded.size() && std::ranges::all_of(live, [&](const QString &name) {
+                                   return recorded.contains(name);
+                               });
+        if (!rewritten)
+            return;
         QList<std::pair<QString, QString>> values;
         for (const QString &key : kdeLayoutKeys)
             values.append({key, m_record.kdeLayouts.value(key).toString()});

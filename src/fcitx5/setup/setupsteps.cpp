@@ -166,20 +166,6 @@ QStringList layoutsFromSources(const Environment &env, const QString &schema, co
     return before.size() > live.size() ? before : live;
 }
 
-QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
-{
-    const QStringList layouts = layoutList.split(u',');
-    const QStringList variants = variantList.split(u',');
-    QStringList names;
-    for (qsizetype i = 0; i < layouts.size(); ++i) {
-        const QString layout = layouts.at(i).trimmed();
-        if (layout.isEmpty())
-            continue;
-        names.append(keyboardInputMethodName(layout, i < variants.size() ? variants.at(i).trimmed() : QString()));
-    }
-    return names;
-}
-
 QStringList kdeLayouts(const Environment &env)
 {
     const QString kxkbrc = kxkbrcPath(env);

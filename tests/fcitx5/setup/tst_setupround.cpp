@@ -9,6 +9,8 @@
 #include "testing/environment.h"
 #include "testing/files.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +188,38 @@ private Q_SLOTS:
         // With no layout of its own, KDE has nothing to keep.
         writeFile(kxkbrc, "[Layout]\nUse=false\n");
         QVERIFY(kdeLayoutValues(env).isEmpty());
+    }
+
+    void leavesKdeLayoutsChosenSince_data()
+    {
+        QTest::addColumn<QByteArray>("since");
+        QTest::newRow("a layout added") << QByteArray("[Layout]\nLayoutList=us,ru,de\nVariantList=,phonetic,\n");
+        QTest::newRow("another layout") << QByteArray("[Layout]\nLayoutList=de\nVariantList=\n");
+        QTest::newRow("the file gone") << QByteArray();
+    }
+
+    /// Removal gives the layouts back only while they are as Fcitx5 left them.
+    void leavesKdeLayoutsChosenSince()
+    {
+        QFETCH(QByteArray, since);
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"KDE"_s, false);
+        const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
+        writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nVariantList=,phonetic\n");
+        QVERIFY(keepKdeLayouts(env, kdeLayoutValues(env)));
+
+        if (since.isNull())
+            QVERIFY(QFile::remove(kxkbrc));
+        else
+            writeFile(kxkbrc, since);
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QCOMPARE(QFileInfo::exists(kxkbrc), !since.isNull());
+        if (!since.isNull())
+            QCOMPARE(readFile(kxkbrc), since);
+        QVERIFY(!hasTraces(env));
     }
 
     void tellsTheSessionWhereTheAddonIs()
