@@ -28,13 +28,13 @@ PhysicalKeyboard &keyboard()
 
 /// A text field of another program, native on Wayland, that prints its text when it closes (Qt's, also each time it
 /// changes).
-class WaylandField
+class NativeField
 {
 public:
     /// GTK's entry, of GTK 4 where zenity is built on it; a Qt 6 one otherwise.
     enum class Toolkit { Gtk, Qt };
 
-    explicit WaylandField(Toolkit toolkit)
+    explicit NativeField(Toolkit toolkit)
         : m_environment(toolkit == Toolkit::Gtk ? "GDK_BACKEND" : "QT_QPA_PLATFORM", "wayland")
         , m_process(toolkit == Toolkit::Gtk ? "zenity" : PROBE_PATH,
                     toolkit == Toolkit::Gtk ? QStringList{"--entry"} : QStringList{})
@@ -217,7 +217,7 @@ private Q_SLOTS:
         const qsizetype listening = program.log().count(listenerStart);
         program.click("Close");
         {
-            WaylandField field(WaylandField::Toolkit::Gtk);
+            NativeField field(NativeField::Toolkit::Gtk);
             VERIFY_EVENTUALLY(program.log().count(listenerStart) > listening);
             // The "You typed" panel switches, and so does the strip along the foot of the card.
             QVERIFY(switchFromTheCard(program, "ghbdtn", "ghbdtn", russian));
@@ -227,7 +227,7 @@ private Q_SLOTS:
         }
         {
             const qsizetype focusCount = program.log().count(fieldFocus);
-            WaylandField field(WaylandField::Toolkit::Qt);
+            NativeField field(NativeField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
             QVERIFY(switchFromTheCard(program, "ghbdtn", "Click the card to switch to", russian));
             keyboard().type("lf");

@@ -24,27 +24,6 @@ PhysicalKeyboard &keyboard()
     return desktop().keyboard();
 }
 
-/// A GTK entry on Wayland, which reaches Fcitx5 through the compositor, and prints its text when it closes.
-class WaylandField
-{
-public:
-    WaylandField()
-        : m_environment("GDK_BACKEND", "wayland")
-        , m_process("zenity", {"--entry"})
-    {
-    }
-
-    QString finish()
-    {
-        keyboard().tap("Return");
-        return m_process.output().chopped(1);
-    }
-
-private:
-    ScopedEnvironment m_environment;
-    ChildProcess m_process;
-};
-
 /// A field of Qt 6 on Wayland. Qt 6.8 reaches Fcitx5 through the compositor, as GTK does. Under KWin 5.27 the text
 /// input of Qt 6.4 gives Fcitx5 the focus but not the keys, which go straight to the field: there Qt reaches Fcitx5
 /// through Fcitx5's own module for Qt, as Debian's im-config sets it up.

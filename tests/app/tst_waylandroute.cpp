@@ -22,27 +22,6 @@ PhysicalKeyboard &keyboard()
     return desktop().keyboard();
 }
 
-/// A GTK entry on Wayland, which reaches Fcitx5 through the compositor, and prints its text when it closes.
-class WaylandField
-{
-public:
-    WaylandField()
-        : m_environment("GDK_BACKEND", "wayland")
-        , m_process("zenity", {"--entry"})
-    {
-    }
-
-    QString finish()
-    {
-        keyboard().tap("Return");
-        return m_process.output().chopped(1);
-    }
-
-private:
-    ScopedEnvironment m_environment;
-    ChildProcess m_process;
-};
-
 bool isConnected(const RunningProgram &program)
 {
     return program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard.");

@@ -2,16 +2,14 @@
 
 #include "testing/dbuscall.h"
 #include "testing/files.h"
+#include "testing/sessionbus.h"
 #include "testing/waiting.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QStandardPaths>
-
-#include <chrono>
 
 #include <csignal>
 #include <unistd.h>
@@ -21,7 +19,6 @@ namespace {
 constexpr auto appIndicator = "ubuntu-appindicators@ubuntu.com";
 constexpr auto sessionManager = "org.gnome.SessionManager";
 constexpr auto displayManager = "org.gnome.DisplayManager";
-constexpr auto trayWatcher = "org.kde.StatusNotifierWatcher";
 constexpr auto fcitx5Entry = "org.fcitx.Fcitx5.desktop";
 
 /// Of the shell's screen; its window needs a test desktop larger than that.
@@ -39,17 +36,6 @@ QString configFile(const QString &name)
 bool extensionInstalled()
 {
     return QFileInfo::exists(QString("/usr/share/gnome-shell/extensions/%1/metadata.json").arg(appIndicator));
-}
-
-/// Whether the top bar has a tray that shows items.
-bool hasTray()
-{
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(trayWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
-    get << trayWatcher << "IsStatusNotifierHostRegistered";
-    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), get, std::chrono::seconds(2));
-    return reply.type() == QDBusMessage::ReplyMessage
-           && reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 }
 
 /// name=value lines, as both a login's environment.d files and a shell's env print them.
@@ -126,17 +112,7 @@ GnomeSession::GnomeSession()
     : WaylandSession("gnome")
 {
     const QString busConfig = filePath("system-bus.conf");
-    writeFile(busConfig, QString(R"(<busconfig>
-  <type>system</type>
-  <listen>unix:path=%1</listen>
-  <policy context="default">
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>)")
-                             .arg(filePath("system-bus"))
-                             .toUtf8());
+    writeBusConfiguration(busConfig, "system", filePath("system-bus"));
     m_systemBus.emplace("dbus-daemon", QStringList{"--nofork", "--print-address", "--config-file", busConfig});
     if (m_systemBus->readLine().isEmpty())
         qFatal("The system bus did not start: %s", qPrintable(m_systemBus->errorOutput()));

@@ -2,22 +2,27 @@
 
 #include "testing/files.h"
 
-namespace {
-
-QString writeConfiguration(const QTemporaryDir &directory)
+void writeBusConfiguration(const QString &path, const QString &type, const QString &socket)
 {
-    const QString path = directory.filePath("bus.conf");
     writeFile(path, QString(R"(<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
+  <type>%1</type>
+  <listen>unix:path=%2</listen>
   <policy context="default">
     <allow own="*"/>
     <allow send_destination="*"/>
     <allow receive_sender="*"/>
   </policy>
 </busconfig>)")
-                        .arg(directory.filePath("bus"))
+                        .arg(type, socket)
                         .toUtf8());
+}
+
+namespace {
+
+QString writeConfiguration(const QTemporaryDir &directory)
+{
+    const QString path = directory.filePath("bus.conf");
+    writeBusConfiguration(path, "session", directory.filePath("bus"));
     return path;
 }
 

@@ -1,31 +1,12 @@
 #include "testing/swaysession.h"
 
-#include "testing/dbuscall.h"
 #include "testing/files.h"
 #include "testing/waiting.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-
-#include <chrono>
 
 namespace {
 
 /// A panel with nothing but a tray, whose watcher of tray items is on the session bus.
 constexpr auto panelConfig = R"({"layer": "top", "position": "bottom", "modules-right": ["tray"]})";
-constexpr auto trayWatcher = "org.kde.StatusNotifierWatcher";
-
-/// Whether the session has a tray that shows items.
-bool hasTray()
-{
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(trayWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
-    get << trayWatcher << "IsStatusNotifierHostRegistered";
-    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), get, std::chrono::seconds(2));
-    return reply.type() == QDBusMessage::ReplyMessage
-           && reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
-}
 
 } // namespace
 

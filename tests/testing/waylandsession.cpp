@@ -1,10 +1,16 @@
 #include "testing/waylandsession.h"
 
+#include "testing/dbuscall.h"
 #include "testing/files.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
+
+#include <chrono>
 
 #include <unistd.h>
 
@@ -101,4 +107,27 @@ QPoint WaylandSession::onDesktop(QPoint position) const
     if (m_origin == QPoint(-1, -1))
         m_origin = desktop().geometryOf(desktop().waitForWindowOf(m_process->id())).topLeft();
     return m_origin + position;
+}
+
+bool WaylandSession::hasTray()
+{
+    constexpr auto watcher = "org.kde.StatusNotifierWatcher";
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
+    get << watcher << "IsStatusNotifierHostRegistered";
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), get, std::chrono::seconds(2));
+    return reply.type() == QDBusMessage::ReplyMessage
+           && reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+WaylandField::WaylandField()
+    : m_environment("GDK_BACKEND", "wayland")
+    , m_process("zenity", {"--entry"})
+{
+}
+
+QString WaylandField::finish()
+{
+    desktop().keyboard().tap("Return");
+    return m_process.output().chopped(1);
 }

@@ -39,6 +39,9 @@ protected:
     /// Ends the compositor, and waits for the end.
     void stop();
 
+    /// Whether the session has a tray that shows items, whose watcher is on the session bus.
+    static bool hasTray();
+
 private:
     Q_DISABLE_COPY_MOVE(WaylandSession)
 
@@ -49,4 +52,18 @@ private:
 
     mutable std::optional<XClient> m_xwayland;
     mutable QPoint m_origin{-1, -1}; ///< Of the compositor's window on the test desktop, once asked for.
+};
+
+/// A GTK entry of another program, native on Wayland, which reaches Fcitx5 through the compositor.
+class WaylandField
+{
+public:
+    WaylandField();
+
+    /// Presses Return, which closes the field, and gives what it held.
+    QString finish();
+
+private:
+    ScopedEnvironment m_environment;
+    ChildProcess m_process;
 };
