@@ -75,6 +75,31 @@ def names_in_both_scripts(english_ranks, english_words, proper_names, removals=(
     return ranks
 
 
+def types_english(keys, english_ranks, english_checker):
+    """Whether someone may type `keys` as English: a token of the English frequency lists, or a word that an English
+    dictionary spells in lower case, with a capital or in capitals."""
+    return keys in english_ranks or any(map(english_checker.accepts, (keys, keys.capitalize(), keys.upper())))
+
+
+def without_rare_short_twins(language, spellings, rare_short, english_listable, english_ranks, english_checker):
+    """Leaves out the short words that only the unranked vocabulary attests whose keys type English that the English
+    list cannot hold, being neither among its first words nor a name: a month, a unit, an abbreviation.
+
+    Such a word is rare, or the frequency lists would rank it, and English typed with its layout installed would read
+    as it and be warned about, where nothing else stands in the way. A word whose keys type a listed English word stays:
+    English typed as meant is known as it is, and the word typed as meant would read as English without it.
+    """
+    if language is ENGLISH:
+        return spellings
+
+    def has_rare_twin(spelling):
+        if spelling not in rare_short or not (keys := typed_keys(language, spelling)) or keys in english_listable:
+            return False
+        return types_english(keys, english_ranks, english_checker)
+
+    return [spelling for spelling in spellings if not has_rare_twin(spelling)]
+
+
 def rivals_of(language):
     return [other for other in LANGUAGES if other is not ENGLISH] if language is ENGLISH else [ENGLISH]
 

@@ -33,14 +33,20 @@ def generate(output):
     with tempfile.TemporaryDirectory() as work_folder:
         candidates = {language: selection.spellings_by_commonness(language, Path(work_folder), english_ranks)
                       for language in LANGUAGES}
-    spellings = {language: words for language, (words, _, _) in candidates.items()}
-    drafts = {language: selection.first_entries(language, spellings[language], WORDS_PER_LIST)
-              for language in LANGUAGES}
-    ranked_names = {language: ranked for language, (_, ranked, _) in candidates.items()}
+        english_checker = sources.SpellChecker(ENGLISH.dictionaries, Path(work_folder))
+    ranked_names = {language: ranked for language, (_, ranked, _, _) in candidates.items()}
+    english_words = candidates[ENGLISH][0]
     both_scripts = collisions.names_in_both_scripts(
-        english_ranks, spellings[ENGLISH], {language: proper for language, (_, _, proper) in candidates.items()},
+        english_ranks, english_words, {language: proper for language, (_, _, proper, _) in candidates.items()},
         selection.read_hand_kept("removals", ENGLISH))
     ranked_names[ENGLISH] = {**both_scripts, **ranked_names[ENGLISH]}
+    # What English may list: its first words and any of its names.
+    english_listable = set(selection.first_entries(ENGLISH, english_words, WORDS_PER_LIST)) | set(ranked_names[ENGLISH])
+    spellings = {language: collisions.without_rare_short_twins(language, words, rare_short, english_listable,
+                                                               english_ranks, english_checker)
+                 for language, (words, _, _, rare_short) in candidates.items()}
+    drafts = {language: selection.first_entries(language, spellings[language], WORDS_PER_LIST)
+              for language in LANGUAGES}
     ranks = {language: names.with_words(ranked_names[language], spellings[language]) for language in LANGUAGES}
     protected = collisions.weigh_names(ranks, spellings, drafts, WORDS_PER_LIST)
 

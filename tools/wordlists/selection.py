@@ -131,7 +131,8 @@ def words_inside(language, judge, words):
 
 def spellings_by_commonness(language, work_folder, english_ranks):
     """Every usable word as it is correctly written in lower case, the most needed first; the names and other
-    tokens that the dictionaries lack, by rank; and the entries of the names that are surely names."""
+    tokens that the dictionaries lack, by rank; the entries of the names that are surely names; and the short words
+    that only the unranked vocabulary holds."""
     tokens = language.vocabulary.read(work_folder) if language.vocabulary else []
     judge = Judge(language, tokens, work_folder)
     frequency_ranks = names.best_ranks(language.frequency_lists)
@@ -141,13 +142,17 @@ def spellings_by_commonness(language, work_folder, english_ranks):
     removals = set(read_hand_kept("removals", language))
     words = unique(read_hand_kept("additions", language) + ranked + pieces + unranked)
     spellings = [word for word in words if word not in removals]
+    # Short words that only the unranked vocabulary attests, for `collisions.without_rare_short_twins`.
+    rare_short = {word for word in unranked if is_short(word)}
+    rare_short -= set(ranked + pieces + read_hand_kept("additions", language))
     ranked_names = names.ranked_names(language, judge, frequency_ranks, capitalised, english_ranks)
     # The names of places count too, when no dictionary knows them as words.
     proper = [token for token in unique(list(frequency_ranks) + [token.lower() for token in tokens])
               if judge.is_proper_name(token)]
     proper += [word for word in names.ranks_of_places(language, english_ranks) if not judge.is_word(word)]
     proper = {form for token in proper if token not in removals for form in language.forms(token)}
-    return spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}, proper
+    return (spellings, {name: rank for name, rank in ranked_names.items() if name not in removals}, proper,
+            rare_short)
 
 
 def first_entries(language, spellings, count):
