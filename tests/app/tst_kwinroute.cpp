@@ -7,15 +7,14 @@
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
+#include "testing/waylandfield.h"
 #include "testing/xclient.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QVersionNumber>
 
 namespace {
 
@@ -23,35 +22,6 @@ PhysicalKeyboard &keyboard()
 {
     return desktop().keyboard();
 }
-
-/// A field of Qt 6 on Wayland. Qt 6.8 reaches Fcitx5 through the compositor, as GTK does. Under KWin 5.27 the text
-/// input of Qt 6.4 gives Fcitx5 the focus but not the keys, which go straight to the field: there Qt reaches Fcitx5
-/// through Fcitx5's own module for Qt, as Debian's im-config sets it up.
-class QtField
-{
-public:
-    QtField()
-        : m_environment("QT_QPA_PLATFORM", "wayland")
-    {
-        if (QLibraryInfo::version() < QVersionNumber(6, 8))
-            m_environment.set("QT_IM_MODULE", "fcitx");
-        m_process.emplace(PROBE_PATH, QStringList());
-    }
-
-    /// Waits until the field holds \a text: the text that the input method gives it comes apart from the keys.
-    bool holds(const QString &text)
-    {
-        for (QString line = m_process->readLine(); !line.isEmpty(); line = m_process->readLine()) {
-            if (line == text)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    ScopedEnvironment m_environment;
-    std::optional<ChildProcess> m_process;
-};
 
 constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
 constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
@@ -276,7 +246,7 @@ private Q_SLOTS:
         }
         {
             // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.
-            QtField field;
+            WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
             const qsizetype warningCount = program.log().count(warning);
             keyboard().type("ghbdtn ");
