@@ -34,7 +34,7 @@ void open(GtkApplication *application)
 
 int main(int argc, char *argv[])
 {
-    // Each test starts its own, which must not hand its window to one that is still open.
+    // Each field is a process of its own, which never hands its window to another one that is still open.
     GtkApplication *application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(application, "activate", G_CALLBACK(open), nullptr);
     const int status = g_application_run(G_APPLICATION(application), argc, argv);

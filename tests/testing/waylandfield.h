@@ -4,9 +4,9 @@
 
 #include <optional>
 
-/// A text field of another program, native on Wayland: an entry of GTK 4 or a line of Qt 6, alone in its window, which
-/// reaches Fcitx5 through the compositor or through its toolkit's own module for Fcitx5, as a user's would. It starts
-/// in the Wayland session that the environment names, and takes the keyboard as any new window does.
+/// A text field of another program, native on Wayland: an entry of GTK 4 or a line edit of Qt 6, alone in its window.
+/// It opens in the Wayland session that the environment names, has the keyboard as any new window does, and reaches
+/// Fcitx5 as a user's program of its toolkit would.
 class WaylandField
 {
 public:
