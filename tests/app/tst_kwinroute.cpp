@@ -74,13 +74,21 @@ void chooseFcitx5OnTheVirtualKeyboardPage()
                                   "/usr/share/applications/org.fcitx.Fcitx5.desktop"});
 }
 
-/// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing.
-QPoint trayIcon(const KWinSession &session)
+/// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing, and
+/// Fcitx5's. Fcitx5, which KWin starts at the login, docks its icon in its own time, and the tray may move the
+/// program's to make room for it: the program's is found once both are docked and it is drawn where the tray put it.
+QPoint trayIcon(const KWinSession &session, RunningProgram &program)
 {
     constexpr int trayHeight = 28;
+    constexpr qsizetype iconCount = 2;
     const QPoint origin = session.onDesktop({0, 0});
+    const XClient xwayland;
     QRect icon;
-    waitUntil("the tray shows the icon", [&] {
+    waitUntil("the tray shows the icon beside Fcitx5's", [&] {
+        const QList<XClient::Embedded> docked = xwayland.embeddedAt({0, 0});
+        const auto own = std::ranges::find(docked, program.process().id(), &XClient::Embedded::processId);
+        if (docked.size() < iconCount || own == docked.end())
+            return false;
         const QImage screen = desktop().screenshot();
         QRect orange;
         for (int y = origin.y(); y < origin.y() + trayHeight; ++y) {
@@ -90,7 +98,9 @@ QPoint trayIcon(const KWinSession &session)
                     orange |= QRect(x, y, 1, 1);
             }
         }
-        return orange.isValid() && std::exchange(icon, orange) == orange;
+        // The picture may not have caught up with the tray yet.
+        const QRect place(session.onDesktop(own->geometry.topLeft()), own->geometry.size());
+        return orange.isValid() && place.contains(orange) && std::exchange(icon, orange) == orange;
     });
     return icon.center();
 }
@@ -147,7 +157,7 @@ QList<QRect> entriesIn(const QImage &menu)
 void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, const QString &desktopDisplay)
 {
     constexpr qsizetype entryCount = 5; // Pause detection, Wayland setup, Settings, Help, Quit Tolvane
-    const QPoint icon = trayIcon(session);
+    const QPoint icon = trayIcon(session, program);
     {
         const ScopedEnvironment display("DISPLAY", desktopDisplay);
         runProgram("xdotool", {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
