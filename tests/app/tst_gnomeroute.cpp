@@ -7,6 +7,7 @@
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
+#include "testing/waylandfield.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -25,33 +26,6 @@ PhysicalKeyboard &keyboard()
 {
     return desktop().keyboard();
 }
-
-/// A text field of another program, native on Wayland, that prints its text when it closes (Qt's, also each time it
-/// changes).
-class NativeField
-{
-public:
-    /// GTK's entry, of GTK 4 where zenity is built on it; a Qt 6 one otherwise.
-    enum class Toolkit { Gtk, Qt };
-
-    explicit NativeField(Toolkit toolkit)
-        : m_environment(toolkit == Toolkit::Gtk ? "GDK_BACKEND" : "QT_QPA_PLATFORM", "wayland")
-        , m_process(toolkit == Toolkit::Gtk ? "zenity" : PROBE_PATH,
-                    toolkit == Toolkit::Gtk ? QStringList{"--entry"} : QStringList{})
-    {
-    }
-
-    /// What the field held when Return closed it: the last line it printed.
-    QString finish()
-    {
-        keyboard().tap("Return");
-        return m_process.output().chopped(1).section('\n', -1);
-    }
-
-private:
-    ScopedEnvironment m_environment;
-    ChildProcess m_process;
-};
 
 constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
 constexpr auto english = "Keyboard layout switched to \"us\"";
@@ -217,7 +191,7 @@ private Q_SLOTS:
         const qsizetype listening = program.log().count(listenerStart);
         program.click("Close");
         {
-            NativeField field(NativeField::Toolkit::Gtk);
+            WaylandField field;
             VERIFY_EVENTUALLY(program.log().count(listenerStart) > listening);
             // The "You typed" panel switches, and so does the strip along the foot of the card.
             QVERIFY(switchFromTheCard(program, "ghbdtn", "ghbdtn", russian));
@@ -227,7 +201,7 @@ private Q_SLOTS:
         }
         {
             const qsizetype focusCount = program.log().count(fieldFocus);
-            NativeField field(NativeField::Toolkit::Qt);
+            WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
             QVERIFY(switchFromTheCard(program, "ghbdtn", "Click the card to switch to", russian));
             keyboard().type("lf");

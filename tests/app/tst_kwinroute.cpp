@@ -7,15 +7,14 @@
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
+#include "testing/waylandfield.h"
 #include "testing/xclient.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QVersionNumber>
 
 namespace {
 
@@ -23,35 +22,6 @@ PhysicalKeyboard &keyboard()
 {
     return desktop().keyboard();
 }
-
-/// A field of Qt 6 on Wayland. Qt 6.8 reaches Fcitx5 through the compositor, as GTK does. Under KWin 5.27 the text
-/// input of Qt 6.4 gives Fcitx5 the focus but not the keys, which go straight to the field: there Qt reaches Fcitx5
-/// through Fcitx5's own module for Qt, as Debian's im-config sets it up.
-class QtField
-{
-public:
-    QtField()
-        : m_environment("QT_QPA_PLATFORM", "wayland")
-    {
-        if (QLibraryInfo::version() < QVersionNumber(6, 8))
-            m_environment.set("QT_IM_MODULE", "fcitx");
-        m_process.emplace(PROBE_PATH, QStringList());
-    }
-
-    /// Waits until the field holds \a text: the text that the input method gives it comes apart from the keys.
-    bool holds(const QString &text)
-    {
-        for (QString line = m_process->readLine(); !line.isEmpty(); line = m_process->readLine()) {
-            if (line == text)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    ScopedEnvironment m_environment;
-    std::optional<ChildProcess> m_process;
-};
 
 constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
 constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
@@ -104,13 +74,21 @@ void chooseFcitx5OnTheVirtualKeyboardPage()
                                   "/usr/share/applications/org.fcitx.Fcitx5.desktop"});
 }
 
-/// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing.
-QPoint trayIcon(const KWinSession &session)
+/// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing, and
+/// Fcitx5's. Fcitx5, which KWin starts at the login, docks its icon in its own time, and the tray may move the
+/// program's to make room for it: the program's is found once both are docked and it is drawn where the tray put it.
+QPoint trayIcon(const KWinSession &session, RunningProgram &program)
 {
     constexpr int trayHeight = 28;
+    constexpr qsizetype iconCount = 2;
     const QPoint origin = session.onDesktop({0, 0});
+    const XClient xwayland;
     QRect icon;
-    waitUntil("the tray shows the icon", [&] {
+    waitUntil("the tray shows the icon beside Fcitx5's", [&] {
+        const QList<XClient::Embedded> docked = xwayland.embeddedAt({0, 0});
+        const auto own = std::ranges::find(docked, program.process().id(), &XClient::Embedded::processId);
+        if (docked.size() < iconCount || own == docked.end())
+            return false;
         const QImage screen = desktop().screenshot();
         QRect orange;
         for (int y = origin.y(); y < origin.y() + trayHeight; ++y) {
@@ -120,7 +98,9 @@ QPoint trayIcon(const KWinSession &session)
                     orange |= QRect(x, y, 1, 1);
             }
         }
-        return orange.isValid() && std::exchange(icon, orange) == orange;
+        // The picture may not have caught up with the tray yet.
+        const QRect place(session.onDesktop(own->geometry.topLeft()), own->geometry.size());
+        return orange.isValid() && place.contains(orange) && std::exchange(icon, orange) == orange;
     });
     return icon.center();
 }
@@ -177,7 +157,7 @@ QList<QRect> entriesIn(const QImage &menu)
 void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, const QString &desktopDisplay)
 {
     constexpr qsizetype entryCount = 5; // Pause detection, Wayland setup, Settings, Help, Quit Tolvane
-    const QPoint icon = trayIcon(session);
+    const QPoint icon = trayIcon(session, program);
     {
         const ScopedEnvironment display("DISPLAY", desktopDisplay);
         runProgram("xdotool", {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
@@ -276,7 +256,7 @@ private Q_SLOTS:
         }
         {
             // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.
-            QtField field;
+            WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
             const qsizetype warningCount = program.log().count(warning);
             keyboard().type("ghbdtn ");

@@ -6,6 +6,7 @@
 #include "testing/swaysession.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
+#include "testing/waylandfield.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ bool isConnected(const RunningProgram &program)
 /// Fcitx5 its own.
 void waitForField(const RunningProgram &program, const FcitxDaemon &daemon)
 {
-    static const QRegularExpression report(R"(of (\?|zenity) caps \[)");
+    static const QRegularExpression report(R"(of (\?|gtkfield) caps \[)");
     if (!eventually([&] { return program.log().contains(report) && daemon.holdsTheKeyboard(); }))
         qFatal("The addon did not report the field, or Fcitx5 has not its keyboard:\n%s\n%s", qPrintable(program.log()),
                qPrintable(daemon.log()));

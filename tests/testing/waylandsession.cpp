@@ -119,15 +119,3 @@ bool WaylandSession::hasTray()
     return reply.type() == QDBusMessage::ReplyMessage
            && reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 }
-
-WaylandField::WaylandField()
-    : m_environment("GDK_BACKEND", "wayland")
-    , m_process("zenity", {"--entry"})
-{
-}
-
-QString WaylandField::finish()
-{
-    desktop().keyboard().tap("Return");
-    return m_process.output().chopped(1);
-}

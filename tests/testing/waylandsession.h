@@ -53,17 +53,3 @@ private:
     mutable std::optional<XClient> m_xwayland;
     mutable QPoint m_origin{-1, -1}; ///< Of the compositor's window on the test desktop, once asked for.
 };
-
-/// A GTK entry of another program, native on Wayland, which reaches Fcitx5 through the compositor.
-class WaylandField
-{
-public:
-    WaylandField();
-
-    /// Presses Return, which closes the field, and gives what it held.
-    QString finish();
-
-private:
-    ScopedEnvironment m_environment;
-    ChildProcess m_process;
-};

@@ -299,6 +299,26 @@ QList<QRect> XClient::popupsOf(qint64 processId, const QList<const char *> &type
     return shown;
 }
 
+QList<XClient::Embedded> XClient::embeddedAt(QPoint position) const
+{
+    QList<Embedded> embedded;
+    QList<Window> windows = {windowAt(position)};
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const Window window = windows[i];
+        if (window == None)
+            continue;
+        if (numbersOf(window, "_XEMBED_INFO").isEmpty()) {
+            windows += childrenOf(m_display, window);
+            continue;
+        }
+        const X11ErrorTrap trap;
+        XWindowAttributes attributes = {};
+        if (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable)
+            embedded.append({geometryOf(window), qint64(numbersOf(window, "_NET_WM_PID").value(0))});
+    }
+    return embedded;
+}
+
 void XClient::click(QPoint position)
 {
     movePointer(position);

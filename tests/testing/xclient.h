@@ -63,6 +63,14 @@ public:
     /// the process as theirs and are of none of the _NET_WM_WINDOW_TYPE \a types; from the bottom of the stack to its
     /// top.
     QList<QRect> popupsOf(qint64 processId, const QList<const char *> &types) const;
+    struct Embedded
+    {
+        QRect geometry;
+        qint64 processId = 0; ///< As far as the window names its process; 0 otherwise.
+    };
+    /// The shown windows embedded in the top-level window at the point, as a tray's icons are; in the order of its
+    /// tree.
+    QList<Embedded> embeddedAt(QPoint position) const;
     void movePointer(QPoint position);
     void click(QPoint position);
 
