@@ -82,12 +82,6 @@ QStringList fcitx5Autostart()
     return {};
 }
 
-/// The major version, as "GNOME Shell 43.9" says it.
-int shellVersion()
-{
-    return runProgram("gnome-shell", {"--version"}).section(' ', 2).section('.', 0, 0).toInt();
-}
-
 } // namespace
 
 QString GnomeSession::unavailableReason()
@@ -100,11 +94,6 @@ QString GnomeSession::unavailableReason()
         return "GNOME Shell's AppIndicator extension, which gives its top bar a tray, is not installed";
     if (::geteuid() == 0)
         return "Fcitx5 and the program must be peers of the shell, which does not run as root";
-    if (shellVersion() >= 48) {
-        return "GNOME Shell 48, nested in an X server, leaves its window black, and in its Xwayland a window of "
-               "its own without an owner lies above the windows that it manages, so that a click on the program's "
-               "window never reaches the program";
-    }
     return {};
 }
 

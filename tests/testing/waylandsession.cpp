@@ -92,12 +92,28 @@ qint64 WaylandSession::processAt(QPoint position) const
 
 void WaylandSession::click(QPoint position) const
 {
-    // A window that the compositor has not shown yet gets no input, though Xwayland has it on top: the click waits
-    // until the compositor gives the pointer to the window on top there.
+    // Xwayland learns where the pointer is only from the compositor, once that gives one of its windows the pointer,
+    // and until then keeps it where it was, which may lie in a window that the compositor does not show yet. So the
+    // click waits until Xwayland has had the pointer elsewhere and then at the point, in the window on top there. The
+    // pointer steps aside and back now and then meanwhile, since a move to where it already is tells nothing.
+    using namespace std::chrono_literals;
     const quintptr target = xwayland().windowAt(position);
+    const QPoint aside = position + QPoint(1, 0);
+    QPoint sent = position;
+    desktop().movePointer(onDesktop(sent));
+    auto lastMove = std::chrono::steady_clock::now();
+    bool wasElsewhere = false;
     waitUntil("the window there has the pointer", [&] {
-        desktop().movePointer(onDesktop(position));
-        return xwayland().windowWithThePointer() == target;
+        const XClient::Pointer pointer = xwayland().pointer();
+        if (wasElsewhere && pointer.position == position && pointer.window == target)
+            return true;
+        wasElsewhere = wasElsewhere || pointer.position != position;
+        if (std::chrono::steady_clock::now() - lastMove >= 50ms) {
+            sent = sent == position ? aside : position;
+            desktop().movePointer(onDesktop(sent));
+            lastMove = std::chrono::steady_clock::now();
+        }
+        return false;
     });
     desktop().click(onDesktop(position));
 }

@@ -250,33 +250,38 @@ quintptr XClient::windowAt(QPoint position) const
     return top;
 }
 
-quintptr XClient::windowWithThePointer() const
+XClient::Pointer XClient::pointer() const
 {
     Window root = None;
     Window top = None;
-    int x = 0;
-    int y = 0;
+    QPoint position;
     int windowX = 0;
     int windowY = 0;
     uint buttons = 0;
-    if (!XQueryPointer(m_display, rootWindow(), &root, &top, &x, &y, &windowX, &windowY, &buttons))
-        return None;
-    return top;
+    if (!XQueryPointer(m_display, rootWindow(), &root, &top, &position.rx(), &position.ry(), &windowX, &windowY,
+                       &buttons))
+        return {};
+    return {top, position};
 }
 
 qint64 XClient::processAt(QPoint position) const
 {
-    const Window top = windowAt(position);
-    if (top == None)
-        return 0;
-    // A managed window sits inside the window manager's frame.
-    QList<Window> windows = {top};
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        if (const QList<quintptr> process = numbersOf(windows[i], "_NET_WM_PID"); !process.isEmpty())
-            return qint64(process.first());
-        windows += childrenOf(m_display, windows[i]);
+    // The innermost window there that names its process: a window manager's frame names none, as openbox's, or its
+    // own, as those that mutter has another client draw.
+    const X11ErrorTrap trap;
+    const Window root = rootWindow();
+    qint64 process = 0;
+    for (Window window = root; window != None;) {
+        if (const QList<quintptr> ids = numbersOf(window, "_NET_WM_PID"); !ids.isEmpty())
+            process = qint64(ids.first());
+        Window child = None;
+        int x = 0;
+        int y = 0;
+        if (!XTranslateCoordinates(m_display, root, window, position.x(), position.y(), &x, &y, &child))
+            break;
+        window = child;
     }
-    return 0;
+    return process;
 }
 
 QList<QRect> XClient::popupsOf(qint64 processId, const QList<const char *> &types) const

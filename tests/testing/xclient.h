@@ -54,10 +54,16 @@ public:
 
     /// The top-level window that is on top at the point; 0 for none.
     quintptr windowAt(QPoint position) const;
-    /// The top-level window that the server has the pointer in, 0 for none. Under Xwayland it is the one that the
-    /// compositor has given the pointer to, which need not be windowAt() the pointer's place.
-    quintptr windowWithThePointer() const;
-    /// The process of the top-level window that is on top at the point, as far as it names itself; 0 for none.
+    struct Pointer
+    {
+        quintptr window = 0; ///< The top-level window that it is in; 0 for none.
+        QPoint position;
+    };
+    /// Where the server has the pointer. Under Xwayland, that is where the compositor last told it, in whichever of its
+    /// windows the compositor gave the pointer to: it need not be where the pointer is now, nor in the window there.
+    Pointer pointer() const;
+    /// The process of the window that is on top at the point, as far as it names itself, and not of a frame around
+    /// it; 0 for none.
     qint64 processAt(QPoint position) const;
     /// The windows on the screen that the window manager leaves alone, as menus, tooltips and notifications, that name
     /// the process as theirs and are of none of the _NET_WM_WINDOW_TYPE \a types; from the bottom of the stack to its
