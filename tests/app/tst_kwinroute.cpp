@@ -1,5 +1,6 @@
 #include "fakesystem.h"
 #include "testing/childprocess.h"
+#include "testing/dbuscall.h"
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/kwinsession.h"
@@ -10,6 +11,8 @@
 #include "testing/waylandfield.h"
 #include "testing/xclient.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
@@ -58,6 +61,19 @@ void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype 
     waitUntil(qPrintable(button + " shows the pointer on it"),
               [&] { return desktop().screenshot().copy(onDesktop) != resting; });
     program.click(button);
+}
+
+/// Fcitx5 tells the program that a field has the focus as it asks KWin for the field's keys, and keys that KWin has
+/// before it has handled that go to the field past Fcitx5. Once Fcitx5 has answered a call, its request is with KWin,
+/// and a round trip with KWin has it handled.
+void waitUntilFcitx5HasTheKeys(const KWinSession &session)
+{
+    using namespace std::chrono_literals;
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping");
+    if (callWithin(QDBusConnection::sessionBus(), ping, 30s).type() != QDBusMessage::ReplyMessage)
+        qFatal("Fcitx5 does not answer on the session bus");
+    session.roundTrip();
 }
 
 /// KDE's tool for its settings files, of Plasma 6 or 5.
@@ -239,6 +255,7 @@ private Q_SLOTS:
             const qsizetype focusCount = program.log().count(fieldFocus);
             program.click("Close");
             VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+            waitUntilFcitx5HasTheKeys(session);
 
             // The "You typed" panel switches, and so does the strip along the foot of the card.
             keyboard().type("ghbdtn ");
@@ -258,6 +275,7 @@ private Q_SLOTS:
             // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.
             WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
+            waitUntilFcitx5HasTheKeys(session);
             const qsizetype warningCount = program.log().count(warning);
             keyboard().type("ghbdtn ");
             VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include <unistd.h>
+#include <wayland-client.h>
 
 namespace {
 
@@ -116,6 +117,19 @@ void WaylandSession::click(QPoint position) const
         return false;
     });
     desktop().click(onDesktop(position));
+}
+
+void WaylandSession::roundTrip() const
+{
+    // A compositor serves, in one pass of its event loop, every client that has requests waiting, and answers after
+    // the pass.
+    wl_display *display = wl_display_connect(qgetenv("WAYLAND_DISPLAY").constData());
+    if (!display)
+        qFatal("Cannot reach the compositor");
+    const int handled = wl_display_roundtrip(display);
+    wl_display_disconnect(display);
+    if (handled < 0)
+        qFatal("The compositor did not answer");
 }
 
 QPoint WaylandSession::onDesktop(QPoint position) const

@@ -23,6 +23,8 @@ public:
     qint64 processAt(QPoint position) const override;
     void click(QPoint position) const override;
     QPoint onDesktop(QPoint position) const override;
+    /// Returns once the compositor has handled what its clients had sent it before.
+    void roundTrip() const;
 
 protected:
     /// \a name tells the session's folder apart.
