@@ -281,6 +281,11 @@ private Q_SLOTS:
             VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
             QVERIFY(program.shows("привет"));
             QVERIFY(field.holds("ghbdtn "));
+            const qsizetype russianCount = program.log().count(russian);
+            program.click("Click the card to switch to");
+            VERIFY_EVENTUALLY(program.log().count(russian) > russianCount);
+            keyboard().type("lf");
+            QVERIFY(field.holds("ghbdtn да"));
         }
 
         openSetUpFromTheTray(session, program, desktopDisplay);
