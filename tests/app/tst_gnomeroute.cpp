@@ -224,22 +224,7 @@ private Q_SLOTS:
         const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
         const QStringList others{dataFolder, ".cache/", ".config/ibus/", ".local/share/gnome-shell/",
                                  ".config/glib-2.0/settings/keyfile"};
-        const Snapshot after = snapshotOf(home);
-        QStringList paths = before.keys() + setUp.keys() + after.keys();
-        paths.removeDuplicates();
-        QStringList left;
-        for (const QString &path : std::as_const(paths)) {
-            if (std::ranges::any_of(others, [&](const QString &folder) { return path.startsWith(folder); }))
-                continue;
-            const bool filled =
-                after.value(path).endsWith(" folder") && std::ranges::any_of(after.keys(), [&](const QString &entry) {
-                    return entry.startsWith(path + '/');
-                });
-            const bool setUpChanged = before.value(path) != setUp.value(path) && !filled;
-            const bool ours = path.contains("zemto", Qt::CaseInsensitive);
-            if ((setUpChanged || ours) && after.value(path) != before.value(path))
-                left.append(path);
-        }
+        const QStringList left = leftBehind(before, setUp, snapshotOf(home), others);
         QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
         QCOMPARE(gsettings({"get", inputSources, "sources"}), sources);
 

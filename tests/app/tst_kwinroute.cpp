@@ -242,6 +242,7 @@ private Q_SLOTS:
             QVERIFY(program.shows("Installed. It is loaded at your next login."));
             QCOMPARE(program.terminate(), 0);
         }
+        const Snapshot setUp = snapshotOf(home);
         session.logInAgain();
         RunningProgram program;
         VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
@@ -295,16 +296,14 @@ private Q_SLOTS:
         QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
         clickOnceFocused(program, "QDialog", boxes + 2, "OK");
         QCOMPARE(program.process().exitCode(), 0);
-        // Its settings and log stay, as with any program; nothing else of it does, and KDE has its layouts back.
+        // Its settings and log stay, as with any program. What the set-up changed is as it was, and KDE has its layouts
+        // back. The choice on the Virtual Keyboard page is the user's, and the files of KWin and caches are theirs.
         QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
         const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
-        QStringList left;
-        const Snapshot after = snapshotOf(home);
-        for (auto file = after.cbegin(); file != after.cend(); ++file) {
-            const bool ours = file.key().contains("zemto", Qt::CaseInsensitive) && !file.key().startsWith(dataFolder);
-            if (ours && before.value(file.key()) != file.value())
-                left.append(file.key());
-        }
+        const QStringList others{dataFolder,       ".cache/",
+                                 ".config/kwinrc", ".config/kscreenlockerrc",
+                                 ".config/kxkbrc", ".config/kglobalshortcutsrc"};
+        const QStringList left = leftBehind(before, setUp, snapshotOf(home), others);
         QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
         QVERIFY2(readFile(kxkbrc).contains("\nLayoutList=us,ru\n"), readFile(kxkbrc).constData());
     }

@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 FakeSystem::FakeSystem()
@@ -94,4 +96,23 @@ QString differences(const Snapshot &before, const Snapshot &after)
             lines.append(u"%1: new [%2]"_s.arg(it.key(), it.value()));
     }
     return lines.join(u'\n');
+}
+
+QStringList leftBehind(const Snapshot &before, const Snapshot &setUp, const Snapshot &after, const QStringList &others)
+{
+    QStringList paths = before.keys() + setUp.keys() + after.keys();
+    paths.removeDuplicates();
+    QStringList left;
+    for (const QString &path : std::as_const(paths)) {
+        if (std::ranges::any_of(others, [&](const QString &folder) { return path.startsWith(folder); }))
+            continue;
+        const bool filled =
+            after.value(path).endsWith(u" folder"_s)
+            && std::ranges::any_of(after.keys(), [&](const QString &entry) { return entry.startsWith(path + u'/'); });
+        const bool setUpChanged = before.value(path) != setUp.value(path) && !filled;
+        const bool ours = path.contains(u"zemto"_s, Qt::CaseInsensitive);
+        if ((setUpChanged || ours) && after.value(path) != before.value(path))
+            left.append(path);
+    }
+    return left;
 }

@@ -38,3 +38,7 @@ using Snapshot = QMap<QString, QString>;
 Snapshot snapshotOf(const QString &folder);
 /// For a failure message: the entries that differ.
 QString differences(const Snapshot &before, const Snapshot &after);
+/// What a removal left of a set-up, from snapshots taken before the set-up, after it and after the removal: an entry
+/// that the set-up changed and that is not as it was, but for a folder that others have since filled, and anything
+/// named after the program that is not as it was. Entries under \a others are not looked at.
+QStringList leftBehind(const Snapshot &before, const Snapshot &setUp, const Snapshot &after, const QStringList &others);
