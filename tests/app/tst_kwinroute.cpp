@@ -246,6 +246,9 @@ private Q_SLOTS:
         session.logInAgain();
         RunningProgram program;
         VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+        // As KWin's input method, Fcitx5 writes its own layout into kxkbrc: the user's second one is gone from KDE.
+        if (!eventually([&] { return readFile(kxkbrc).contains("\nLayoutList=us\n"); }))
+            QFAIL(readFile(kxkbrc).constData());
         openSetUpFromTheTray(session, program, desktopDisplay);
         QVERIFY(program.shows("Click into one."));
         {
@@ -301,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
         const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
         const QStringList others{dataFolder,       ".cache/",
-                                 ".config/kwinrc", ".config/kscreenlockerrc",
+                                 ".config/kwin",   ".config/kscreenlockerrc",
                                  ".config/kxkbrc", ".config/kglobalshortcutsrc"};
         const QStringList left = leftBehind(before, setUp, snapshotOf(home), others);
         QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
