@@ -138,8 +138,24 @@ void GnomeSession::logInAgain()
     for (const auto &[name, value] : variables)
         m_loginEnvironment->set(name.constData(), value);
     startShell(variables);
-    if (const QStringList command = fcitx5Autostart(); !command.isEmpty())
+    if (const QStringList command = fcitx5Autostart(); !command.isEmpty()) {
+        // The shell starts its IBus as it starts. An IBus that is still starting as Fcitx5 takes its place has already
+        // looked for another one, found none, and stays. A login's autostart entries come later than that: once IBus
+        // has told its clients where to find it.
+        waitUntil("the shell's IBus is up", [&] { return ibusIsUp(); });
         m_fcitx5.emplace(command.first(), command.mid(1));
+    }
+}
+
+bool GnomeSession::ibusIsUp() const
+{
+    const qint64 daemon = ibusDaemon();
+    if (daemon == 0)
+        return false;
+    const QDir folder(configFile("ibus/bus"));
+    const QByteArray mark = "\nIBUS_DAEMON_PID=" + QByteArray::number(daemon) + '\n';
+    return std::ranges::any_of(folder.entryList(QDir::Files),
+                               [&](const QString &name) { return readFile(folder.filePath(name)).contains(mark); });
 }
 
 qint64 GnomeSession::ibusDaemon() const

@@ -42,6 +42,8 @@ private:
     /// it registers once it has started.
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
+    /// Whether the IBus daemon of the session has written where its clients find it.
+    bool ibusIsUp() const;
     /// Those that run with the session's runtime folder, as what the shell starts does.
     QList<qint64> sessionProcesses() const;
     void startShell(const QList<std::pair<QByteArray, QString>> &variables);
