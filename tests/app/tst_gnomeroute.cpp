@@ -4,6 +4,7 @@
 #include "testing/environment.h"
 #include "testing/files.h"
 #include "testing/gnomesession.h"
+#include "testing/nestedscreen.h"
 #include "testing/runningprogram.h"
 #include "testing/testdesktop.h"
 #include "testing/waiting.h"
@@ -125,15 +126,64 @@ QString gsettings(const QStringList &arguments)
     return true;
 }
 
+/// Where the coloured rail along the card's left edge lies, as the screen shows it: the columns of the card that are
+/// of the warning's colour most of the way down (the countdown strip along the foot is of that colour too, but only
+/// low down), from their top to the icon in their middle.
+QRect railOfTheCard(RunningProgram &program)
+{
+    // The card's window comes before what is in it.
+    const QRect card = program.placeOf("Wrong keyboard layout?");
+    const NestedScreen &screen = *NestedScreen::current();
+    const auto ofTheWarning = [](const QColor &colour) {
+        return colour.hsvSaturation() > 150 && colour.value() > 150 && colour.hsvHue() > 15 && colour.hsvHue() < 40;
+    };
+    QRect rail;
+    waitUntil("the card shows its rail", [&] {
+        const QImage picture = desktop().screenshot().copy(QRect(screen.onDesktop(card.topLeft()), card.size()));
+        QRect columns;
+        for (int x = 0; x < picture.width(); ++x) {
+            int coloured = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                coloured += ofTheWarning(picture.pixelColor(x, y)) ? 1 : 0;
+            if (coloured > picture.height() / 2)
+                columns |= QRect(x, 0, 1, picture.height());
+        }
+        if (!columns.isValid())
+            return false;
+        const int middle = columns.center().x();
+        int top = 0;
+        while (top < picture.height() && !ofTheWarning(picture.pixelColor(middle, top)))
+            ++top;
+        int bottom = top;
+        while (bottom < picture.height() && ofTheWarning(picture.pixelColor(middle, bottom)))
+            ++bottom;
+        const QRect found(card.x() + columns.x(), card.y() + top, columns.width(), bottom - top);
+        // The picture may not have caught up with the card yet.
+        return std::exchange(rail, found) == found && !found.isEmpty();
+    });
+    return rail;
+}
+
+enum class CardPart { YouTyped, Hint, Rail };
+
 /// The card of a word typed on the wrong layout; a click on \a part of it switches the layout to \a layout.
-[[nodiscard]] bool switchFromTheCard(RunningProgram &program, const QString &word, const QString &part,
-                                     const char *layout)
+[[nodiscard]] bool switchFromTheCard(RunningProgram &program, const QString &word, CardPart part, const char *layout)
 {
     const qsizetype switches = program.log().count(layout);
     keyboard().type(word + ' ');
     if (!program.shows(word == "ghbdtn" ? "привет" : "руддщ"))
         return false;
-    program.click(part);
+    switch (part) {
+    case CardPart::YouTyped:
+        program.click(word);
+        break;
+    case CardPart::Hint:
+        program.click("Click the card to switch to");
+        break;
+    case CardPart::Rail:
+        NestedScreen::current()->click(railOfTheCard(program).center());
+        break;
+    }
     if (eventually([&] { return program.log().count(layout) > switches; }))
         return true;
     qWarning().noquote() << program.log().right(3000);
@@ -194,8 +244,8 @@ private Q_SLOTS:
             WaylandField field;
             VERIFY_EVENTUALLY(program.log().count(listenerStart) > listening);
             // The "You typed" panel switches, and so does the strip along the foot of the card.
-            QVERIFY(switchFromTheCard(program, "ghbdtn", "ghbdtn", russian));
-            QVERIFY(switchFromTheCard(program, "hello", "Click the card to switch to", english));
+            QVERIFY(switchFromTheCard(program, "ghbdtn", CardPart::YouTyped, russian));
+            QVERIFY(switchFromTheCard(program, "hello", CardPart::Hint, english));
             keyboard().type("hello");
             QCOMPARE(field.finish(), "ghbdtn руддщ hello");
         }
@@ -203,20 +253,38 @@ private Q_SLOTS:
             const qsizetype focusCount = program.log().count(fieldFocus);
             WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
-            QVERIFY(switchFromTheCard(program, "ghbdtn", "Click the card to switch to", russian));
+            // So does the coloured rail along its edge.
+            QVERIFY(switchFromTheCard(program, "ghbdtn", CardPart::Rail, russian));
             keyboard().type("lf");
             QCOMPARE(field.finish(), "ghbdtn да");
         }
 
         chooseFromTheTray("Wayland setup");
-        const qsizetype boxes = program.log().count(boxFocus);
+        qsizetype boxes = program.log().count(boxFocus);
         program.click("Remove…");
         // The shell places a window before it gives it the keyboard; until then the program may not know where it is.
         QVERIFY2(eventually([&] { return program.log().count(boxFocus) > boxes; }),
                  qPrintable(program.log().right(3000) + program.screenText()));
+        // The card takes a click while one of the program's boxes waits for an answer.
+        boxes = program.log().count(boxFocus);
+        {
+            const qsizetype listening = program.log().count(listenerStart);
+            WaylandField field;
+            VERIFY_EVENTUALLY(program.log().count(listenerStart) > listening);
+            QVERIFY(switchFromTheCard(program, "ghbdtn", CardPart::YouTyped, russian));
+            keyboard().type("lf");
+            QCOMPARE(field.finish(), "ghbdtn да");
+        }
+        // The shell gives the keyboard back to the box.
+        QVERIFY2(eventually([&] { return program.log().count(boxFocus) > boxes; }),
+                 qPrintable(program.log().right(3000) + program.screenText()));
+        boxes = program.log().count(boxFocus);
         program.click("Remove");
         QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
-        QCOMPARE(program.terminate(), 0);
+        QVERIFY2(eventually([&] { return program.log().count(boxFocus) > boxes; }),
+                 qPrintable(program.log().right(3000) + program.screenText()));
+        program.click("OK");
+        QCOMPARE(program.process().exitCode(), 0);
         // Its settings and log stay, as with any program. What the set-up changed is as it was, but for a folder that
         // others have since filled, and what the program wrote since is gone. GNOME's settings file is read through its
         // own tool, and the files of IBus, the shell and caches are theirs.
