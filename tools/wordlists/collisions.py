@@ -83,11 +83,13 @@ def types_english(keys, english_ranks, english_checker):
 
 def without_rare_short_twins(language, spellings, rare_short, english_listable, english_ranks, english_checker):
     """Leaves out the short words that only the unranked vocabulary attests whose keys type English that the English
-    list cannot hold, being neither among its first words nor a name: a month, a unit, an abbreviation.
+    list cannot hold, being neither among its first words nor among its name candidates (`english_listable`): a
+    token of the English frequency lists at any rank, a month, a unit, an abbreviation.
 
-    Such a word is rare, or the frequency lists would rank it, and English typed with its layout installed would read
-    as it and be warned about, where nothing else stands in the way. A word whose keys type a listed English word stays:
-    English typed as meant is known as it is, and the word typed as meant would read as English without it.
+    Such a word is taken for rare, since the frequency lists do not rank it, and English typed with its layout
+    installed would read as it and be warned about, where nothing else stands in the way. A word whose keys type one
+    of `english_listable` stays: English typed as meant is known as it is, and the word typed as meant would read as
+    English without it.
     """
     if language is ENGLISH:
         return spellings
