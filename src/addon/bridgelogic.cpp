@@ -108,14 +108,20 @@ std::string groupFor(const std::vector<Group> &groups, const std::string &curren
 
 std::string groupLayout(const std::string &layout, const std::vector<std::string> &items)
 {
-    if (!layout.empty())
-        return layout;
     const std::string prefix = keyboardPrefix;
+    std::string first;
     for (const std::string &item : items) {
-        if (item.size() > prefix.size() && item.compare(0, prefix.size(), prefix) == 0)
-            return item.substr(prefix.size());
+        if (item.size() <= prefix.size() || item.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string itemLayout = item.substr(prefix.size());
+        // The keyboard stays as it is while the user keeps its layout.
+        if (itemLayout == layout)
+            return layout;
+        if (first.empty())
+            first = itemLayout;
     }
-    return {};
+    // Under KWin, Fcitx5 gives the desktop this layout alone: one the user never had would take theirs away.
+    return first.empty() ? layout : first;
 }
 
 std::vector<std::string> groupsMergedInto(const std::vector<Group> &groups, const std::string &newGroup,

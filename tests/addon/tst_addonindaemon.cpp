@@ -502,6 +502,10 @@ private Q_SLOTS:
         // Saved at once, in the new order.
         const QString profile = qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile";
         QVERIFY(readFile(profile).indexOf("Name=keyboard-ru") < readFile(profile).indexOf("Name=keyboard-us"));
+        QVERIFY(readFile(profile).contains("Default Layout=us\n"));
+        // A layout that the new group lacks would be a keyboard the user never had.
+        QCOMPARE(setGroup("keyboard-de,keyboard-ru"), "1 ");
+        QVERIFY2(readFile(profile).contains("Default Layout=de\n"), readFile(profile).constData());
     }
 
     void aTextTooLargeToSendKeepsTheConnection()

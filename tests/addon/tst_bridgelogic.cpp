@@ -100,12 +100,34 @@ private Q_SLOTS:
         QCOMPARE(bytes(groupFor({}, "A", "keyboard-us")), "");
     }
 
+    void layoutOfANewGroup_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<QByteArrayList>("items");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("none yet") << QByteArray() << QByteArrayList{"pinyin", "keyboard-us"} << QByteArray("us");
+        QTest::newRow("kept among them") << QByteArray("us") << QByteArrayList{"keyboard-ru", "keyboard-us"}
+                                         << QByteArray("us");
+        QTest::newRow("not among them") << QByteArray("us") << QByteArrayList{"keyboard-de", "keyboard-ru"}
+                                        << QByteArray("de");
+        QTest::newRow("a variant is another layout")
+            << QByteArray("us") << QByteArrayList{"keyboard-us-intl", "keyboard-us"} << QByteArray("us");
+        QTest::newRow("the first with a variant")
+            << QByteArray("us") << QByteArrayList{"keyboard-", "keyboard-de-neo", "keyboard-ru"}
+            << QByteArray("de-neo");
+        QTest::newRow("no keyboard to take") << QByteArray("de") << QByteArrayList{"pinyin"} << QByteArray("de");
+        QTest::newRow("nothing at all") << QByteArray() << QByteArrayList{"pinyin"} << QByteArray();
+    }
+
     void layoutOfANewGroup()
     {
-        QCOMPARE(bytes(groupLayout("", {"pinyin", "keyboard-us"})), "us");
-        QCOMPARE(bytes(groupLayout("de", {"keyboard-us"})), "de");
-        QCOMPARE(bytes(groupLayout("", {"keyboard-", "keyboard-de-neo"})), "de-neo");
-        QCOMPARE(bytes(groupLayout("", {"pinyin"})), "");
+        QFETCH(QByteArray, layout);
+        QFETCH(QByteArrayList, items);
+        QFETCH(QByteArray, expected);
+        std::vector<std::string> names;
+        for (const QByteArray &item : std::as_const(items))
+            names.push_back(item.toStdString());
+        QCOMPARE(bytes(groupLayout(layout.toStdString(), names)), expected);
     }
 
     void groupsThatANewGroupCovers()
