@@ -140,31 +140,35 @@ bool sameFileContent(const QString &first, const QString &second)
     return hashA.result() == hashB.result();
 }
 
-QString iniValue(const QString &path, const QString &group, const QString &key)
+namespace {
+
+/// A group line without KDE's flags after it ("[Layout][$i]" gives "[Layout]"); \a immutable tells whether the flags
+/// lock the group.
+QString headerWithoutFlags(const QString &line, bool *immutable = nullptr)
 {
-    const QString header = u'[' + group + u']';
-    bool inGroup = false;
-    for (const QString &rawLine : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = line == header;
-            continue;
-        }
-        if (!inGroup || line.isEmpty())
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        QString name = line.left(equals).trimmed();
-        if (const qsizetype bracket = name.indexOf(u'['); bracket > 0)
-            name.truncate(bracket);
-        if (name == key)
-            return line.mid(equals + 1).trimmed();
+    QString header = line;
+    bool locked = false;
+    for (qsizetype flags = header.lastIndexOf(u"[$"_s); flags > 0 && header.endsWith(u']');
+         flags = header.lastIndexOf(u"[$"_s)) {
+        locked = locked || header.sliced(flags + 2, header.size() - flags - 3).contains(u'i');
+        header.truncate(flags);
     }
-    return {};
+    if (immutable != nullptr)
+        *immutable = locked;
+    return header;
 }
 
-namespace {
+/// The name of the key on a line, without a suffix such as "[$e]"; empty when the line sets no key.
+QString keyOf(const QString &line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals <= 0)
+        return {};
+    QString name = line.left(equals).trimmed();
+    if (const qsizetype bracket = name.indexOf(u'['); bracket > 0)
+        name.truncate(bracket);
+    return name;
+}
 
 /// Sets the first line of each key in the group; the keys not found stay in \a values. Returns the index after the
 /// group's last line that is not empty, or -1 when the group is missing.
@@ -175,17 +179,17 @@ qsizetype setIniLines(QStringList &lines, const QString &header, QList<std::pair
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.startsWith(u'[')) {
-            inGroup = line == header;
+            inGroup = headerWithoutFlags(line) == header;
             groupEnd = inGroup ? i + 1 : groupEnd;
             continue;
         }
         if (!inGroup || line.isEmpty())
             continue;
         groupEnd = i + 1;
-        const QString name = line.section(u'=', 0, 0).trimmed();
-        const auto value = std::ranges::find(values, name, &std::pair<QString, QString>::first);
-        if (line.indexOf(u'=') > 0 && value != values.end()) {
-            lines[i] = name + u'=' + value->second;
+        const auto value = std::ranges::find(values, keyOf(line), &std::pair<QString, QString>::first);
+        if (value != values.end()) {
+            // The key keeps its flags.
+            lines[i] = line.left(line.indexOf(u'=')).trimmed() + u'=' + value->second;
             values.erase(value);
         }
     }
@@ -193,6 +197,33 @@ qsizetype setIniLines(QStringList &lines, const QString &header, QList<std::pair
 }
 
 } // namespace
+
+QString iniValue(const QString &path, const QString &group, const QString &key)
+{
+    const QString header = u'[' + group + u']';
+    bool inGroup = false;
+    for (const QString &rawLine : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = headerWithoutFlags(line) == header;
+            continue;
+        }
+        if (inGroup && keyOf(line) == key)
+            return line.mid(line.indexOf(u'=') + 1).trimmed();
+    }
+    return {};
+}
+
+bool isImmutableIniGroup(const QString &path, const QString &group)
+{
+    const QString header = u'[' + group + u']';
+    for (const QString &line : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
+        bool immutable = false;
+        if (line.trimmed().startsWith(u'[') && headerWithoutFlags(line.trimmed(), &immutable) == header && immutable)
+            return true;
+    }
+    return false;
+}
 
 QByteArray withIniValues(const QByteArray &bytes, const QString &group,
                          const QList<std::pair<QString, QString>> &values)
@@ -359,6 +390,12 @@ QString ibusUnitMaskPath(const Environment &env)
 QString kxkbrcPath(const Environment &env)
 {
     return env.configHome + "/kxkbrc"_L1;
+}
+
+bool kwinStartsFcitx5(const Environment &env)
+{
+    return iniValue(env.configHome + "/kwinrc"_L1, u"Wayland"_s, u"InputMethod"_s)
+        .contains("fcitx"_L1, Qt::CaseInsensitive);
 }
 
 const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};

@@ -23,11 +23,14 @@ QByteArray readFileBytes(const QString &path);
 /// True when nothing exists at the path (bytes empty) or the file was read without error; false when it cannot be.
 bool readIfPresent(const QString &path, QByteArray *bytes);
 bool sameFileContent(const QString &first, const QString &second);
-/// The trimmed value of a key in an ini-style file; a suffix such as "[$e]" on the key's name is ignored.
+/// The trimmed value of a key in an ini-style file of KDE's kind; a suffix such as "[$e]" on the key's name, and flags
+/// such as "[$i]" after the group's, are ignored.
 QString iniValue(const QString &path, const QString &group, const QString &key);
+/// Whether the group's line carries KDE's flag that locks it ("[Layout][$i]"), which nobody may write to.
+bool isImmutableIniGroup(const QString &path, const QString &group);
 /// The bytes of an ini-style file with the keys of the group set to these values: the first line of each key is
-/// rewritten in place, a missing key is added at the end of the group, and a missing group at the end of the file.
-/// Every other line stays as it was.
+/// rewritten in place, keeping its suffix, a missing key is added at the end of the group, and a missing group at the
+/// end of the file. Every other line stays as it was.
 QByteArray withIniValues(const QByteArray &bytes, const QString &group,
                          const QList<std::pair<QString, QString>> &values);
 
@@ -76,6 +79,8 @@ QString fcitx5ConfigPath(const Environment &env);
 QString fcitx5AutostartPath(const Environment &env);
 QString ibusUnitMaskPath(const Environment &env);
 QString kxkbrcPath(const Environment &env);
+/// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
+bool kwinStartsFcitx5(const Environment &env);
 
 /// The keys of KDE's layouts, as kxkbrc holds them: layouts, their variants and their short names.
 extern const QStringList kdeLayoutKeys;

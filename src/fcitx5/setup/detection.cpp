@@ -169,8 +169,7 @@ Status detect(const Environment &env, bool bridgeConnected)
     if (status.desktop == Desktop::Gnome)
         probeGnome(env, status);
     else if (!env.x11Session)
-        status.fcitx5Chosen = iniValue(env.configHome + "/kwinrc"_L1, u"Wayland"_s, u"InputMethod"_s)
-                                  .contains("fcitx"_L1, Qt::CaseInsensitive);
+        status.fcitx5Chosen = kwinStartsFcitx5(env);
     else
         probeX11(env, status);
 

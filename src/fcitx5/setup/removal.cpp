@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace Fcitx5Integration {
 namespace {
 
+const QString layoutGroup = u"Layout"_s;
+
 /// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
 class Removal
 {
@@ -154,31 +156,27 @@ private:
             fail(reason);
     }
 
-    /// Only the layout keys, and only while they are as Fcitx5 leaves them: fewer layouts than the user had, all of
-    /// them among those. Whatever else the user changed in KDE's keyboard settings meanwhile stays, and so do layouts
-    /// that the user has chosen since, or a file that is gone.
+    /// Only the layout keys, and only while they are as Fcitx5 writes them under KWin: one layout, whichever it is,
+    /// with no short name, in use. Two or more, or none, are the user's choice since; a file that is gone or a group
+    /// locked against changes is the user's too. Whatever else the user changed in KDE's keyboard settings stays.
     void putKdeLayoutsBack()
     {
         if (m_record.kdeLayouts.isEmpty())
             return;
         const QString path = kxkbrcPath(m_env);
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path) || isImmutableIniGroup(path, layoutGroup))
             return;
-        const QStringList recorded = kdeLayoutNames(m_record.kdeLayouts.value("LayoutList"_L1).toString(),
-                                                    m_record.kdeLayouts.value("VariantList"_L1).toString());
-        const QStringList live =
-            kdeLayoutNames(iniValue(path, u"Layout"_s, u"LayoutList"_s), iniValue(path, u"Layout"_s, u"VariantList"_s));
-        const bool rewritten = live.size() < recorded.size() && std::ranges::all_of(live, [&](const QString &name) {
-                                   return recorded.contains(name);
-                               });
-        if (!rewritten)
+        const auto value = [&](const QString &key) { return iniValue(path, layoutGroup, key); };
+        const bool asFcitx5Writes = kdeLayoutNames(value(u"LayoutList"_s), value(u"VariantList"_s)).size() == 1
+                                    && value(u"DisplayNames"_s).isEmpty() && value(u"Use"_s) == "true"_L1;
+        if (!asFcitx5Writes)
             return;
         QList<std::pair<QString, QString>> values;
         for (const QString &key : kdeLayoutKeys)
             values.append({key, m_record.kdeLayouts.value(key).toString()});
         QByteArray bytes;
         if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
-            || writeAtomically(path, withIniValues(bytes, u"Layout"_s, values)).status != WriteResult::Status::Written)
+            || writeAtomically(path, withIniValues(bytes, layoutGroup, values)).status != WriteResult::Status::Written)
             fail(u"KDE's keyboard layouts could not be put back"_s);
     }
 

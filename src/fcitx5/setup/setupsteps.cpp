@@ -370,12 +370,14 @@ QJsonObject kdeLayoutValues(const Environment &env)
     return values;
 }
 
-bool keepKdeLayouts(const Environment &env, const QJsonObject &layouts, QString *error)
+bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error)
 {
-    if (layouts.isEmpty())
-        return true;
     ChangeRecord record = readChangeRecord(env.recordPath);
-    if (!record.kdeLayouts.isEmpty())
+    QJsonObject layouts = kdeLayoutValues(env);
+    // Once KWin starts Fcitx5, kxkbrc holds Fcitx5's layout and no longer the user's.
+    if (kwinStartsFcitx5(env))
+        layouts = record.kdeLayouts.isEmpty() ? seenBefore : record.kdeLayouts;
+    if (layouts.isEmpty() || layouts == record.kdeLayouts)
         return true;
     if (!recordFirst(env.recordPath, record, [&](ChangeRecord &r) { r.kdeLayouts = layouts; }))
         return failWith(error, recordFailureText());
@@ -413,6 +415,11 @@ QStringList desktopLayouts(const Environment &env)
     }
     names.removeDuplicates();
     return names;
+}
+
+bool lacksDesktopLayouts(const QStringList &fcitx5InputMethods, const QStringList &desktopLayouts)
+{
+    return keyboardLayoutCount(fcitx5InputMethods) < 2 && keyboardLayoutCount(desktopLayouts) >= 2;
 }
 
 } // namespace Fcitx5Integration

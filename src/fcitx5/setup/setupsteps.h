@@ -25,10 +25,14 @@ bool installAddon(const Environment &env, const Status &status, QString *error =
 
 /// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
 QJsonObject kdeLayoutValues(const Environment &env);
-/// Enters KDE's layout keys in the record, unless it holds some already. Under KWin, Fcitx5 rewrites them to its own
-/// as soon as it runs, and would take the user's other layouts away: the set-up takes them before that, the dialog
-/// offers them to Fcitx5 and the removal puts them back. Empty values change nothing.
-bool keepKdeLayouts(const Environment &env, const QJsonObject &layouts, QString *error = nullptr);
+/// Enters KDE's layout keys in the record. Under KWin, Fcitx5 rewrites them to its own as soon as it runs, and would
+/// take the user's other layouts away: the set-up takes them before that, the dialog offers them to Fcitx5 and the
+/// removal puts them back.
+///
+/// While kwinrc does not name Fcitx5 as KWin's input method, they are taken afresh from kxkbrc, so that the record
+/// follows the user's changes. Once it does, the record stays as it is; without one, \a seenBefore (what the caller
+/// read of kxkbrc before then) is entered. No layout at all changes nothing.
+bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: the record, an addon file or a marked block.
 bool hasTraces(const Environment &env);
@@ -37,6 +41,9 @@ bool hasTraces(const Environment &env);
 /// layouts from before the hand-over, and on KDE those from before Fcitx5 rewrote them, when the desktop keeps fewer
 /// now.
 QStringList desktopLayouts(const Environment &env);
+/// Whether Fcitx5, with fewer than two keyboard layouts among its input methods, lacks the desktop's two or more:
+/// what the set-up can give it.
+bool lacksDesktopLayouts(const QStringList &fcitx5InputMethods, const QStringList &desktopLayouts);
 
 /// Creates what is missing of the folder, each with 0755, unless the nearest existing folder is not trusted.
 bool makeFolders(const QString &folder, ChangeRecord &record, const QString &recordPath);

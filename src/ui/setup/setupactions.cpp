@@ -119,8 +119,6 @@ void WaylandSetupDialog::keepKdeLayouts()
 
 void WaylandSetupDialog::installAddon()
 {
-    // Fcitx5 may have been chosen without the button that keeps the layouts, while this dialog was open.
-    keepKdeLayouts();
     QString error;
     UiBusy::begin();
     const bool ok = Fcitx5Integration::installAddon(m_environment, m_snapshot, &error);
@@ -226,8 +224,6 @@ void WaylandSetupDialog::removeIntegration()
 
 void WaylandSetupDialog::openInputMethodSettings()
 {
-    // Fcitx5 rewrites them as soon as KWin starts it, once it is chosen there.
-    keepKdeLayouts();
     if (!Fcitx5Integration::openInputMethodSettings(m_snapshot.desktop)) {
         MessageDialog::warning(this, tr("Settings did not open"),
                                tr("Open System Settings yourself and go to Keyboard, then Virtual Keyboard."));

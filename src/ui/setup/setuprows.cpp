@@ -4,6 +4,7 @@
 
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/packageinstall.h"
+#include "fcitx5/setup/setupsteps.h"
 #include "ui/kit/boxlayout.h"
 
 #include <QClipboard>
@@ -87,7 +88,10 @@ QString layoutNames(const QStringList &inputMethods)
 
 QPushButton *WaylandSetupDialog::makeRowButton(const QString &text)
 {
-    return makeButton(text, m_rows);
+    QPushButton *button = makeButton(text, m_rows);
+    // Before what the button does, which may lead to Fcitx5 rewriting KDE's layouts.
+    connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::keepKdeLayouts);
+    return button;
 }
 
 void WaylandSetupDialog::rebuildRows(const Status &status)
@@ -316,7 +320,14 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
     } else if (m_groupSnapshot.isEmpty()) {
         addStepRow(done, title, tr("Fcitx5 reports its layouts once a text field has the keyboard. Click into one."),
                    nullptr);
-    } else if (layoutCount <= 1 && Fcitx5Integration::keyboardLayoutCount(m_desktopLayouts) < 2) {
+    } else if (Fcitx5Integration::lacksDesktopLayouts(m_allSnapshot, m_desktopLayouts)) {
+        QPushButton *button = makeRowButton(tr("Use these"));
+        connect(button, &QPushButton::clicked, this,
+                [this, layouts = m_desktopLayouts] { giveLayoutsToFcitx5(layouts, false); });
+        addStepRow(done, title,
+                   tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
+                   button);
+    } else if (layoutCount <= 1) {
         addStepRow(done, title,
                    status.desktop == Desktop::Kde
                        ? tr("Fcitx5 follows KDE's keyboard layouts. Add your second layout in System Settings, under "
@@ -324,13 +335,6 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
                        : tr("Fcitx5 has one keyboard layout. Add your second one in Fcitx5's settings, under Input "
                             "Method."),
                    openSettings());
-    } else if (layoutCount <= 1) {
-        QPushButton *button = makeRowButton(tr("Use these"));
-        connect(button, &QPushButton::clicked, this,
-                [this, layouts = m_desktopLayouts] { giveLayoutsToFcitx5(layouts, false); });
-        addStepRow(done, title,
-                   tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
-                   button);
     } else if (Fcitx5Integration::keyboardLayoutCount(m_groupSnapshot) >= 2) {
         addStepRow(done, title, tr("Fcitx5 has %n keyboard layouts to switch between.", nullptr, layoutCount), nullptr);
     } else {

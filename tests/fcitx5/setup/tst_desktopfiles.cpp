@@ -64,6 +64,15 @@ private Q_SLOTS:
         QCOMPARE(iniValue(path, u"Wayland"_s, u"InputMethod"_s), u"/usr/share/fcitx5.desktop"_s);
         QCOMPARE(iniValue(path, u"Wayland"_s, u"LayoutList"_s), u"us, de"_s);
         QCOMPARE(iniValue(path, u"Wayland"_s, u"Missing"_s), QString());
+        QVERIFY(!isImmutableIniGroup(path, u"Wayland"_s));
+
+        // A group that the administrator or the user locked.
+        writeFile(path, "[Layout][$i]\nLayoutList[$e]=de,ru\n[Other][$i]\n");
+        QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), u"de,ru"_s);
+        QVERIFY(isImmutableIniGroup(path, u"Layout"_s));
+        writeFile(path, "[Layout][$e]\nLayoutList=de\n[$i]\n");
+        QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), u"de"_s);
+        QVERIFY(!isImmutableIniGroup(path, u"Layout"_s));
     }
 
     void setsIniValues_data()
@@ -81,6 +90,9 @@ private Q_SLOTS:
         QTest::newRow("missing group") << QByteArray("[Tail]\nA=1\n")
                                        << QByteArray("[Tail]\nA=1\n\n[Layout]\nLayoutList=us,ru\nVariantList=,\n"
                                                      "DisplayNames=\n");
+        QTest::newRow("keys with their suffixes, in a locked group")
+            << QByteArray("[Layout][$i]\nLayoutList[$e]=us\nVariantList[$e]=\n")
+            << QByteArray("[Layout][$i]\nLayoutList[$e]=us,ru\nVariantList[$e]=,\nDisplayNames=\n");
         QTest::newRow("no file") << QByteArray()
                                  << QByteArray("[Layout]\nLayoutList=us,ru\nVariantList=,\nDisplayNames=\n");
     }

@@ -36,6 +36,13 @@ EnumerateWithTriggerKeys=True
 ShareInputState=No
 )";
 
+/// What KDE's Virtual Keyboard page writes.
+void chooseFcitx5InKWin(const TemporaryHome &home)
+{
+    writeFile(home.filePath(u".config/kwinrc"_s),
+              "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+}
+
 void setGsetting(const QString &schema, const QString &key, const QString &value)
 {
     runProgram(u"gsettings"_s, {u"set"_s, schema, key, value});
@@ -166,15 +173,14 @@ private Q_SLOTS:
         writeFile(kxkbrc, "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n"
                           "VariantList=,phonetic\n");
         const QJsonObject before = kdeLayoutValues(env);
-        QVERIFY(keepKdeLayouts(env, before));
+        QVERIFY(keepKdeLayouts(env, {}));
+        QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts, before);
         QVERIFY(hasTraces(env));
 
+        chooseFcitx5InKWin(home);
         writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\n"
                           "VariantList=\n");
         QCOMPARE(desktopLayouts(env), (QStringList{u"keyboard-us"_s, u"keyboard-ru-phonetic"_s}));
-        // Only the first layouts count: by now they are Fcitx5's.
-        QVERIFY(keepKdeLayouts(env, kdeLayoutValues(env)));
-        QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts, before);
 
         // The user's own change meanwhile stays.
         writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=caps:ctrl_modifier\nUse=true\n"
@@ -184,31 +190,93 @@ private Q_SLOTS:
         QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=caps:ctrl_modifier\n"
                                    "Use=true\nVariantList=,phonetic\n");
         QVERIFY(!hasTraces(env));
-
-        // With no layout of its own, KDE has nothing to keep.
-        writeFile(kxkbrc, "[Layout]\nUse=false\n");
-        QVERIFY(kdeLayoutValues(env).isEmpty());
     }
 
-    void leavesKdeLayoutsChosenSince_data()
+    void recordsKdeLayoutsAtEachPress_data()
+    {
+        QTest::addColumn<QByteArray>("recorded");
+        QTest::addColumn<QByteArray>("kxkbrc");
+        QTest::addColumn<bool>("fcitx5Chosen");
+        QTest::addColumn<QByteArray>("seenBefore");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the first press") << QByteArray() << QByteArray("[Layout]\nLayoutList=us,ru\n") << false
+                                         << QByteArray() << u"us,ru"_s;
+        QTest::newRow("a layout added since") << QByteArray("us,ru") << QByteArray("[Layout]\nLayoutList=us,ru,de\n")
+                                              << false << QByteArray() << u"us,ru,de"_s;
+        QTest::newRow("a layout taken out since")
+            << QByteArray("us,ru,de") << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray() << u"de"_s;
+        QTest::newRow("KDE's suffixes, a locked group")
+            << QByteArray() << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
+            << u"de,ru"_s;
+        QTest::newRow("no layout at all")
+            << QByteArray("us,ru") << QByteArray("[Layout]\nUse=false\n") << false << QByteArray() << u"us,ru"_s;
+        QTest::newRow("Fcitx5 chosen: the record stays")
+            << QByteArray("us,ru,de") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\n") << true
+            << QByteArray("fr") << u"us,ru,de"_s;
+        QTest::newRow("Fcitx5 chosen by hand: what was seen before")
+            << QByteArray() << QByteArray("[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\n") << true
+            << QByteArray("de,ru") << u"de,ru"_s;
+        QTest::newRow("Fcitx5 chosen, nothing seen")
+            << QByteArray() << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray() << QString();
+    }
+
+    /// The record follows the user's layouts until Fcitx5 is KWin's input method, which then rewrites them.
+    void recordsKdeLayoutsAtEachPress()
+    {
+        QFETCH(QByteArray, recorded);
+        QFETCH(QByteArray, kxkbrc);
+        QFETCH(bool, fcitx5Chosen);
+        QFETCH(QByteArray, seenBefore);
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"KDE"_s, false);
+        const QString kxkbrcPath = home.filePath(u".config/kxkbrc"_s);
+        if (!recorded.isEmpty()) {
+            writeFile(kxkbrcPath, "[Layout]\nLayoutList=" + recorded + '\n');
+            QVERIFY(keepKdeLayouts(env, {}));
+        }
+        writeFile(kxkbrcPath, kxkbrc);
+        if (fcitx5Chosen)
+            chooseFcitx5InKWin(home);
+        const QJsonObject before =
+            seenBefore.isEmpty() ? QJsonObject() : QJsonObject{{u"LayoutList"_s, QString::fromUtf8(seenBefore)}};
+        QVERIFY(keepKdeLayouts(env, before));
+        QTEST(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1).toString(), "expected");
+    }
+
+    void givesKdeLayoutsBackAsFcitx5LeftThem_data()
     {
         QTest::addColumn<QByteArray>("since");
-        QTest::newRow("a layout added") << QByteArray("[Layout]\nLayoutList=us,ru,de\nVariantList=,phonetic,\n");
-        QTest::newRow("another layout") << QByteArray("[Layout]\nLayoutList=de\nVariantList=\n");
-        QTest::newRow("the file gone") << QByteArray();
+        QTest::addColumn<bool>("givenBack");
+        const QByteArray us = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
+        QTest::newRow("Fcitx5's us") << us << true;
+        QTest::newRow("Fcitx5's de, which the user never had")
+            << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de\nUse=true\nVariantList=\n") << true;
+        QTest::newRow("with KDE's suffixes")
+            << QByteArray("[Layout]\nDisplayNames[$e]=\nLayoutList[$e]=us\nUse=true\nVariantList[$e]=\n") << true;
+        QTest::newRow("a layout added") << QByteArray("[Layout]\nLayoutList=us,ru,de\nVariantList=,phonetic,\n")
+                                        << false;
+        QTest::newRow("two others chosen since")
+            << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de,fr\nUse=true\nVariantList=,\n") << false;
+        QTest::newRow("none") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=\nUse=true\nVariantList=\n") << false;
+        QTest::newRow("one, not as Fcitx5 writes it") << QByteArray("[Layout]\nLayoutList=de\nVariantList=\n") << false;
+        QTest::newRow("locked") << QByteArray(us).replace("[Layout]", "[Layout][$i]") << false;
+        QTest::newRow("the file gone") << QByteArray() << false;
     }
 
     /// Removal gives the layouts back only while they are as Fcitx5 left them.
-    void leavesKdeLayoutsChosenSince()
+    void givesKdeLayoutsBackAsFcitx5LeftThem()
     {
         QFETCH(QByteArray, since);
+        QFETCH(bool, givenBack);
         const TemporaryHome home;
         const FakeSystem system;
         const Unprivileged user(home);
         const Environment env = system.environment(u"KDE"_s, false);
         const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
         writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nVariantList=,phonetic\n");
-        QVERIFY(keepKdeLayouts(env, kdeLayoutValues(env)));
+        QVERIFY(keepKdeLayouts(env, {}));
 
         if (since.isNull())
             QVERIFY(QFile::remove(kxkbrc));
@@ -217,8 +285,15 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(removeIntegration(env, &error), qPrintable(error));
         QCOMPARE(QFileInfo::exists(kxkbrc), !since.isNull());
-        if (!since.isNull())
+        if (!givenBack && !since.isNull())
             QCOMPARE(readFile(kxkbrc), since);
+        if (givenBack) {
+            QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+            QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"VariantList"_s), u",phonetic"_s);
+            // Each key keeps its line and its suffix.
+            QCOMPARE(readFile(kxkbrc).count('\n'), since.count('\n'));
+            QCOMPARE(readFile(kxkbrc).count("[$e]"), since.count("[$e]"));
+        }
         QVERIFY(!hasTraces(env));
     }
 
