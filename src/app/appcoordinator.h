@@ -46,10 +46,19 @@ private:
     /// The bridge of the Fcitx5 route in use; null on plain X11.
     Fcitx5Bridge *fcitx5Bridge() const;
     void offerFcitx5Setup(bool x11);
-    /// Opens or raises the set-up window. \a automatic: the program decides, rather than the user.
-    void runFcitx5SetupStep(bool automatic);
+    /// Once Fcitx5 has told its layouts, opens the set-up once a run where it has fewer than two and the desktop more.
+    void offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11);
+
+    /// Who opens the set-up window, and why.
+    enum class SetupOpening {
+        ByUser,
+        ForConnection, ///< The program, while the addon is not connected.
+        ForLayouts,    ///< The program, for the layouts that Fcitx5 lacks.
+    };
+    /// Opens or raises the set-up window.
+    void runFcitx5SetupStep(SetupOpening opening);
     /// The same, whether or not the settings window is open.
-    void openFcitx5Setup(bool automatic);
+    void openFcitx5Setup(SetupOpening opening);
     void wirePause();
     static void firstRunSetup();
 
@@ -74,6 +83,7 @@ private:
     HotkeyController m_hotkeys{m_mainWindow, m_detector, m_pause};
     std::unique_ptr<KeyListener> m_keyListener;
     QPointer<WaylandSetupDialog> m_setupDialog;
+    bool m_desktopLayoutsOffered = false;
 
     bool m_monitoringFailureReported = false;
     int m_lingerMs = 0;

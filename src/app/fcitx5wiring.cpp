@@ -6,7 +6,9 @@
 #include "fcitx5/bridge/fcitx5keylistener.h"
 #include "fcitx5/bridge/fcitx5selection.h"
 #include "fcitx5/bridge/x11fcitx5keylistener.h"
+#include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/setupsteps.h"
 #include "ui/setup/waylandsetupdialog.h"
 
 #include <QApplication>
@@ -64,7 +66,7 @@ void AppCoordinator::offerFcitx5Setup(bool x11)
     m_mainWindow.offerWaylandSetup(x11, detectNow().isSupported());
     connect(&m_mainWindow, &MainWindow::waylandSetupRequested, this, [this] {
         m_mainWindow.setFcitx5SetupDeclined(false);
-        runFcitx5SetupStep(false);
+        runFcitx5SetupStep(SetupOpening::ByUser);
     });
 }
 
@@ -74,6 +76,7 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
     m_hotkeys.manager().useFcitx5Bridge(bridge);
     m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), false);
     offerFcitx5Setup(false);
+    offerDesktopLayouts(bridge, false);
 
     connect(bridge, &Fcitx5Bridge::connectionChanged, this, [this, bridge = QPointer(bridge)](bool connected) {
         qInfo(connected ? "Wayland: Fcitx5 is connected; the keyboard is heard."
@@ -84,7 +87,7 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
             if (!bridge || bridge->isConnected())
                 return;
             logStep("Wayland: still not connected; setup step", detectNow());
-            runFcitx5SetupStep(true);
+            runFcitx5SetupStep(SetupOpening::ForConnection);
         });
     });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
@@ -105,7 +108,7 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
             if (!bridge || bridge->isConnected())
                 return;
             logStep("Wayland: not connected after start; setup step", detectNow());
-            runFcitx5SetupStep(true);
+            runFcitx5SetupStep(SetupOpening::ForConnection);
         });
         return;
     }
@@ -114,7 +117,7 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
         return;
     // No key is heard without it, so it does not wait for the settings window that a first start opens: it comes
     // above that one.
-    QTimer::singleShot(0, this, [this] { openFcitx5Setup(true); });
+    QTimer::singleShot(0, this, [this] { openFcitx5Setup(SetupOpening::ForConnection); });
 }
 
 void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
@@ -124,12 +127,15 @@ void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
     bridge->ownProgram = QGuiApplication::desktopFileName();
     m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), true);
     offerFcitx5Setup(true);
+    offerDesktopLayouts(bridge, true);
 
     connect(&m_mainWindow, &MainWindow::layoutSwitchTakenBack, this, [this, bridge = QPointer(bridge)] {
         if (!bridge || bridge->isConnected() || m_mainWindow.fcitx5SetupDeclined())
             return;
         qInfo("X11: the desktop took a layout switch back; offering the Fcitx5 setup.");
-        QTimer::singleShot(0, this, [this] { m_mainWindow.afterCurrentCard([this] { runFcitx5SetupStep(true); }); });
+        QTimer::singleShot(0, this, [this] {
+            m_mainWindow.afterCurrentCard([this] { runFcitx5SetupStep(SetupOpening::ForConnection); });
+        });
     });
 
     QTimer::singleShot(startupGrace, Qt::CoarseTimer, this, [this, bridge = QPointer(bridge)] {
@@ -141,12 +147,12 @@ void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
         switch (status.x11Offer(desktop, m_mainWindow.fcitx5SetupDeclined(), m_mainWindow.fcitx5SetupOffered())) {
         case 1:
             logStep("X11: Fcitx5 runs without Tolvane's addon; setup step", status);
-            runFcitx5SetupStep(true);
+            runFcitx5SetupStep(SetupOpening::ForConnection);
             break;
         case 2:
             m_mainWindow.takeFcitx5SetupOffer();
             qInfo("X11: this desktop takes layout switches back; offering the Fcitx5 setup once.");
-            runFcitx5SetupStep(true);
+            runFcitx5SetupStep(SetupOpening::ForConnection);
             break;
         default:
             if (status.fcitx5Pid != 0) {
@@ -158,24 +164,43 @@ void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
     });
 }
 
-void AppCoordinator::runFcitx5SetupStep(bool automatic)
+void AppCoordinator::offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11)
+{
+    connect(bridge, &Fcitx5Bridge::groupChanged, this, [this, bridge = QPointer(bridge), x11] {
+        if (m_desktopLayoutsOffered || !bridge || !bridge->isConnected() || bridge->groupInputMethods().isEmpty()
+            || (x11 && m_mainWindow.fcitx5SetupDeclined()))
+            return;
+        const QStringList all = bridge->allInputMethods();
+        // The desktop's layouts are read only while Fcitx5 has too few.
+        if (Fcitx5Integration::keyboardLayoutCount(all) > 1)
+            return;
+        const QStringList desktop = Fcitx5Integration::desktopLayouts(Fcitx5Integration::Environment::current());
+        if (!Fcitx5Integration::lacksDesktopLayouts(all, desktop))
+            return;
+        m_desktopLayoutsOffered = true;
+        qInfo("Fcitx5: Fcitx5 has fewer keyboard layouts than the desktop; opening the setup at its layouts.");
+        runFcitx5SetupStep(SetupOpening::ForLayouts);
+    });
+}
+
+void AppCoordinator::runFcitx5SetupStep(SetupOpening opening)
 {
     if (!detectNow().isSupported())
         return;
-    if (automatic && m_mainWindow.settingsOpen()) {
+    if (opening != SetupOpening::ByUser && m_mainWindow.settingsOpen()) {
         // Two windows that both want an answer would be one too many.
         connect(
-            &m_mainWindow, &MainWindow::settingsClosed, this, [this] { runFcitx5SetupStep(true); },
+            &m_mainWindow, &MainWindow::settingsClosed, this, [this, opening] { runFcitx5SetupStep(opening); },
             Qt::SingleShotConnection);
         return;
     }
-    openFcitx5Setup(automatic);
+    openFcitx5Setup(opening);
 }
 
-void AppCoordinator::openFcitx5Setup(bool automatic)
+void AppCoordinator::openFcitx5Setup(SetupOpening opening)
 {
     Fcitx5Bridge *bridge = fcitx5Bridge();
-    if (!bridge || (automatic && bridge->isConnected()))
+    if (!bridge || (opening == SetupOpening::ForConnection && bridge->isConnected()))
         return;
 
     if (m_setupDialog) {
@@ -183,7 +208,7 @@ void AppCoordinator::openFcitx5Setup(bool automatic)
     } else {
         m_setupDialog = new WaylandSetupDialog(bridge, nullptr);
         m_setupDialog->setAttribute(Qt::WA_DeleteOnClose);
-        if (automatic && qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get())) {
+        if (opening != SetupOpening::ByUser && qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get())) {
             m_setupDialog->showNotNow();
             connect(m_setupDialog, &WaylandSetupDialog::notNow, this,
                     [this] { m_mainWindow.setFcitx5SetupDeclined(true); });
