@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using tolvane_bridge::Message;
 using namespace BridgeWire;
@@ -190,11 +192,13 @@ void Fcitx5Bridge::handleResult(const Message &message)
     if (m_pendingGroups.contains(id)) {
         const QStringList items = m_pendingGroups.take(id);
         if (ok && !items.isEmpty() && items != m_groupInputMethods) {
-            m_groupInputMethods = items;
+            // The group's old input methods went with it; the others belong to other groups. One that was in both
+            // comes back with the addon's next report.
+            const QStringList replaced = std::exchange(m_groupInputMethods, items);
             if (!m_allInputMethods.isEmpty()) {
                 QStringList all = items;
                 for (const QString &name : std::as_const(m_allInputMethods)) {
-                    if (!items.contains(name))
+                    if (!items.contains(name) && !replaced.contains(name))
                         all.append(name);
                 }
                 m_allInputMethods = all;

@@ -188,6 +188,13 @@ private Q_SLOTS:
         tell("RESULT", {{"req", std::to_string(refused)}, {"ok", "0"}, {"detail", "unknown input method"}});
         QCOMPARE(QList<QVariantList>(results), QList<QVariantList>({{refused, false, "unknown input method"}}));
         QCOMPARE(m_bridge->groupInputMethods(), QStringList({"A", "B"}));
+
+        // The layouts of the group replaced are gone with it: Fcitx5 had "us" alone, and now has "de" and "ru".
+        tell("IM", {{"ctx", "1"}, {"im", "keyboard-us"}, {"items", "keyboard-us"}, {"all", "keyboard-us,pinyin"}});
+        const uint given = m_bridge->setGroup({"keyboard-de", "keyboard-ru"}, false);
+        m_addon->next();
+        tell("RESULT", {{"req", std::to_string(given)}, {"ok", "1"}, {"detail", ""}});
+        QCOMPARE(m_bridge->allInputMethods(), QStringList({"keyboard-de", "keyboard-ru", "pinyin"}));
     }
 
     void answersToRequests()
