@@ -19,7 +19,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <chrono>
+
 namespace {
+
+using namespace std::chrono_literals;
 
 PhysicalKeyboard &keyboard()
 {
@@ -28,7 +32,6 @@ PhysicalKeyboard &keyboard()
 
 constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
 constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
-constexpr auto english = "Keyboard layout switched to \"us\"";
 constexpr auto russian = "Keyboard layout switched to \"ru\"";
 
 constexpr auto keyboardGoesTo = "Wayland: Tolvane window with the keyboard: ";
@@ -50,16 +53,27 @@ void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype 
     const NestedScreen &screen = *NestedScreen::current();
     const QRect place = program.placeOfLast(button);
     const QRect onDesktop(screen.onDesktop(place.topLeft()), place.size());
-    // The pointer may rest on the spot already, where the last window had a button of its own.
-    desktop().movePointer(screen.onDesktop({0, 0}));
+    // The pointer may rest on the spot already, where the last window had a button of its own. KWin tells a window
+    // that comes under a resting pointer nothing of it, while Qt may draw the button under the pointer as it shows the
+    // window, and then not hear the pointer leave. So the pointer goes on and off the button, staying in the window,
+    // until the button's picture changes.
+    const QPoint off = onDesktop.center() - QPoint(0, onDesktop.height() / 2 + 4);
+    desktop().movePointer(off);
     QImage resting;
-    waitUntil("the button is drawn without the pointer", [&] {
+    waitUntil("the button comes to rest", [&] {
         const QImage now = desktop().screenshot().copy(onDesktop);
         return std::exchange(resting, now) == now;
     });
-    desktop().movePointer(onDesktop.center());
-    waitUntil(qPrintable(button + " shows the pointer on it"),
-              [&] { return desktop().screenshot().copy(onDesktop) != resting; });
+    bool on = false;
+    auto lastMove = std::chrono::steady_clock::now() - 1h;
+    waitUntil(qPrintable(button + " of " + window + " shows the pointer"), [&] {
+        if (std::chrono::steady_clock::now() - lastMove >= 100ms) {
+            on = !on;
+            desktop().movePointer(on ? onDesktop.center() : off);
+            lastMove = std::chrono::steady_clock::now();
+        }
+        return desktop().screenshot().copy(onDesktop) != resting;
+    });
     program.click(button);
 }
 
@@ -68,7 +82,6 @@ void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype 
 /// and a round trip with KWin has it handled.
 void waitUntilFcitx5HasTheKeys(const KWinSession &session)
 {
-    using namespace std::chrono_literals;
     const QDBusMessage ping =
         QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping");
     if (callWithin(QDBusConnection::sessionBus(), ping, 30s).type() != QDBusMessage::ReplyMessage)
@@ -216,11 +229,31 @@ private Q_SLOTS:
             QSKIP("KDE's kwriteconfig6 or kwriteconfig5 is not installed");
     }
 
+    void setUpUseAndRemove_data()
+    {
+        QTest::addColumn<QByteArray>("layouts");
+        QTest::addColumn<QByteArray>("chosenSince");
+        QTest::newRow("us,ru") << QByteArray("us,ru") << QByteArray();
+        QTest::newRow("de,ru") << QByteArray("de,ru") << QByteArray();
+        QTest::newRow("us,ru,de") << QByteArray("us,ru,de") << QByteArray();
+        QTest::newRow("de,ru, then two others chosen") << QByteArray("de,ru") << QByteArray("fr,ru");
+    }
+
     void setUpUseAndRemove()
     {
+        QFETCH(QByteArray, layouts);
+        QFETCH(QByteArray, chosenSince);
         const QString home = qEnvironmentVariable("HOME");
         const QString kxkbrc = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kxkbrc";
-        writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        // As KDE's System Settings writes them.
+        const auto kdeLayouts = [](const QByteArray &list) {
+            return "[Layout]\nDisplayNames=" + QByteArray(list.count(','), ',') + "\nLayoutList=" + list
+                   + "\nUse=true\nVariantList=" + QByteArray(list.count(','), ',') + '\n';
+        };
+        // Each row is a new user; the choices of an earlier one stay in the home.
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kwinrc");
+        QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5").removeRecursively());
+        writeFile(kxkbrc, kdeLayouts(layouts));
         RunningProgram::writeSettings({});
         const Snapshot before = snapshotOf(home);
         const QString desktopDisplay = qEnvironmentVariable("DISPLAY");
@@ -246,34 +279,35 @@ private Q_SLOTS:
         session.logInAgain();
         RunningProgram program;
         VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
-        // As KWin's input method, Fcitx5 writes its own layout into kxkbrc: the user's second one is gone from KDE.
+        // As KWin's input method, Fcitx5 writes its own layout into kxkbrc: the user's others are gone from KDE.
         if (!eventually([&] { return readFile(kxkbrc).contains("\nLayoutList=us\n"); }))
             QFAIL(readFile(kxkbrc).constData());
-        openSetUpFromTheTray(session, program, desktopDisplay);
-        QVERIFY(program.shows("Click into one."));
+        const QByteArray first = layouts.left(layouts.indexOf(','));
         {
+            // Fcitx5 tells its layouts once a field has the keyboard, and the set-up comes by itself at that step.
             WaylandField field;
-            QVERIFY(program.shows("Use these"));
-            program.click("Use these");
-            QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
+            QVERIFY(program.shows(
+                "Tolvane can give Fcitx5 your desktop's layouts: " + QString(layouts).replace(",", ", ") + "."));
+            QCOMPARE(focusesOf(program, "WaylandSetupDialog"), 1);
+            clickOnceFocused(program, "WaylandSetupDialog", 1, "Use these");
+            if (!program.shows(
+                    QString("Fcitx5 has %1 keyboard layouts to switch between.").arg(layouts.count(',') + 1)))
+                QFAIL(readFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile").constData());
+            // KDE has the user's first layout, not one that Fcitx5 chose.
+            if (!eventually([&] { return readFile(kxkbrc).contains("\nLayoutList=" + first + "\n"); }))
+                QFAIL(readFile(kxkbrc).constData());
             const qsizetype focusCount = program.log().count(fieldFocus);
             program.click("Close");
             VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
             waitUntilFcitx5HasTheKeys(session);
 
-            // The "You typed" panel switches, and so does the strip along the foot of the card.
+            // The "You typed" panel switches.
             keyboard().type("ghbdtn ");
             QVERIFY(program.shows("привет"));
             program.click("ghbdtn");
             VERIFY_EVENTUALLY(program.log().count(russian) > 0);
-            keyboard().type("hello ");
-            QVERIFY(program.shows("руддщ"));
-            const qsizetype englishCount = program.log().count(english);
-            program.click("Click the card to switch to");
-            if (!eventually([&] { return program.log().count(english) > englishCount; }))
-                QFAIL(qPrintable(program.log().right(3000)));
-            keyboard().type("hello");
-            QCOMPARE(field.finish(), "ghbdtn руддщ hello");
+            keyboard().type("lf");
+            QCOMPARE(field.finish(), "ghbdtn да");
         }
         {
             // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.
@@ -285,12 +319,15 @@ private Q_SLOTS:
             VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
             QVERIFY(program.shows("привет"));
             QVERIFY(field.holds("ghbdtn "));
+            // So does the strip along the foot of the card.
             const qsizetype russianCount = program.log().count(russian);
             program.click("Click the card to switch to");
             VERIFY_EVENTUALLY(program.log().count(russian) > russianCount);
             keyboard().type("lf");
             QVERIFY(field.holds("ghbdtn да"));
         }
+        if (!chosenSince.isEmpty())
+            writeFile(kxkbrc, kdeLayouts(chosenSince));
 
         openSetUpFromTheTray(session, program, desktopDisplay);
         const qsizetype boxes = focusesOf(program, "QDialog");
@@ -300,7 +337,8 @@ private Q_SLOTS:
         clickOnceFocused(program, "QDialog", boxes + 2, "OK");
         QCOMPARE(program.process().exitCode(), 0);
         // Its settings and log stay, as with any program. What the set-up changed is as it was, and KDE has its layouts
-        // back. The choice on the Virtual Keyboard page is the user's, and the files of KWin and caches are theirs.
+        // back, or those that the user chose since. The choice on the Virtual Keyboard page is the user's, and the
+        // files of KWin and caches are theirs.
         QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
         const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
         const QStringList others{dataFolder,       ".cache/",
@@ -308,7 +346,8 @@ private Q_SLOTS:
                                  ".config/kxkbrc", ".config/kglobalshortcutsrc"};
         const QStringList left = leftBehind(before, setUp, snapshotOf(home), others);
         QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
-        QVERIFY2(readFile(kxkbrc).contains("\nLayoutList=us,ru\n"), readFile(kxkbrc).constData());
+        // But for the blank line that Fcitx5 writes after the group.
+        QCOMPARE(readFile(kxkbrc).trimmed(), kdeLayouts(chosenSince.isEmpty() ? layouts : chosenSince).trimmed());
     }
 };
 
