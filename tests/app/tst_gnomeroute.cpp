@@ -203,10 +203,20 @@ private Q_SLOTS:
             QSKIP(qPrintable(reason));
     }
 
+    void setUpUseAndRemove_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("us,ru") << "us";
+        QTest::newRow("de,ru") << "de";
+    }
+
     void setUpUseAndRemove()
     {
+        QFETCH(QString, first);
         const QString home = qEnvironmentVariable("HOME");
-        const QString sources = "[('xkb', 'us'), ('xkb', 'ru')]";
+        const QString sources = "[('xkb', '" + first + "'), ('xkb', 'ru')]";
+        // Each row is a new user; the choices of an earlier one stay in the home.
+        QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5").removeRecursively());
         gsettings({"set", inputSources, "sources", sources});
         RunningProgram::writeSettings({});
         GnomeSession session;
@@ -231,23 +241,36 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
         // Fcitx5 takes IBus's place on the bus when it starts, and the IBus that the shell started gives way.
         VERIFY_EVENTUALLY(session.ibusDaemon() == 0);
-        chooseFromTheTray("Wayland setup");
-        QVERIFY(program.shows("Fcitx5 loaded it when this session started."));
-        // The login's variables make the program's own windows Fcitx5's clients, which report its layouts.
-        program.click("Use these");
-        QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
-        // The program does not listen while one of its own windows has the keyboard, and starts again once another
-        // program's has it.
-        const qsizetype listening = program.log().count(listenerStart);
-        program.click("Close");
         {
+            // Fcitx5 tells its layouts once a field has the keyboard, and the set-up comes by itself at that step.
             WaylandField field;
+            QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + first + ", ru."));
+            QVERIFY(pressButton(program, "Use these"));
+            QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
+            // The shell keeps the first layout alone, and Fcitx5 switches between both, from the shell's; the
+            // sources wait in the record for the removal.
+            const QByteArray group = readFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile");
+            QVERIFY2(group.contains("Default Layout=" + first.toUtf8() + '\n')
+                         && group.contains("Name=keyboard-" + first.toUtf8() + '\n')
+                         && group.contains("Name=keyboard-ru\n"),
+                     group.constData());
+            QCOMPARE(gsettings({"get", inputSources, "sources"}), "[('xkb', '" + first + "')]");
+            QVERIFY(readFile(RunningProgram::dataFile("fcitx5-integration.json")).contains(sources.toUtf8()));
+            // The program does not listen while one of its own windows has the keyboard, and starts again once
+            // another program's has it.
+            const qsizetype listening = program.log().count(listenerStart);
+            program.click("Close");
             VERIFY_EVENTUALLY(program.log().count(listenerStart) > listening);
             // The "You typed" panel switches, and so does the strip along the foot of the card.
             QVERIFY(switchFromTheCard(program, "ghbdtn", CardPart::YouTyped, russian));
-            QVERIFY(switchFromTheCard(program, "hello", CardPart::Hint, english));
-            keyboard().type("hello");
-            QCOMPARE(field.finish(), "ghbdtn руддщ hello");
+            if (first == "us") {
+                QVERIFY(switchFromTheCard(program, "hello", CardPart::Hint, english));
+                keyboard().type("hello");
+                QCOMPARE(field.finish(), "ghbdtn руддщ hello");
+            } else {
+                keyboard().type("lf");
+                QCOMPARE(field.finish(), "ghbdtn да");
+            }
         }
         {
             const qsizetype focusCount = program.log().count(fieldFocus);
