@@ -110,8 +110,13 @@ std::string groupLayout(const std::string &layout, const std::vector<std::string
 {
     const std::string prefix = keyboardPrefix;
     std::string first;
+    bool keyboardsOnly = true;
     for (const std::string &item : items) {
-        if (item.size() <= prefix.size() || item.compare(0, prefix.size(), prefix) != 0)
+        if (item.compare(0, prefix.size(), prefix) != 0) {
+            keyboardsOnly = false;
+            continue;
+        }
+        if (item.size() == prefix.size())
             continue;
         const std::string itemLayout = item.substr(prefix.size());
         // The keyboard stays as it is while the user keeps its layout.
@@ -120,8 +125,11 @@ std::string groupLayout(const std::string &layout, const std::vector<std::string
         if (first.empty())
             first = itemLayout;
     }
-    // Under KWin, Fcitx5 gives the desktop this layout alone: one the user never had would take theirs away.
-    return first.empty() ? layout : first;
+    // An input method of another kind types on the group's layout, which stays. A group of keyboards alone takes its
+    // first: under KWin, Fcitx5 gives the desktop this layout alone, and one the user never had would take theirs away.
+    if (first.empty() || (!layout.empty() && !keyboardsOnly))
+        return layout;
+    return first;
 }
 
 std::vector<std::string> groupsMergedInto(const std::vector<Group> &groups, const std::string &newGroup,

@@ -111,7 +111,9 @@ private Q_SLOTS:
         QTest::newRow("not among them") << QByteArray("us") << QByteArrayList{"keyboard-de", "keyboard-ru"}
                                         << QByteArray("de");
         QTest::newRow("a variant is another layout")
-            << QByteArray("us") << QByteArrayList{"keyboard-us-intl", "keyboard-us"} << QByteArray("us");
+            << QByteArray("us") << QByteArrayList{"keyboard-us-intl", "keyboard-ru"} << QByteArray("us-intl");
+        QTest::newRow("another kind types on it")
+            << QByteArray("us") << QByteArrayList{"pinyin", "keyboard-de", "keyboard-ru"} << QByteArray("us");
         QTest::newRow("the first with a variant")
             << QByteArray("us") << QByteArrayList{"keyboard-", "keyboard-de-neo", "keyboard-ru"}
             << QByteArray("de-neo");
