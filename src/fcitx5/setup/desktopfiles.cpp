@@ -217,9 +217,25 @@ QString iniValue(const QString &path, const QString &group, const QString &key)
 bool isImmutableIniGroup(const QString &path, const QString &group)
 {
     const QString header = u'[' + group + u']';
-    for (const QString &line : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
-        bool immutable = false;
-        if (line.trimmed().startsWith(u'[') && headerWithoutFlags(line.trimmed(), &immutable) == header && immutable)
+    bool beforeGroups = true;
+    bool inGroup = false;
+    for (const QString &rawLine : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(u'[')) {
+            // Alone before the first group, the flag locks the whole file.
+            if (beforeGroups && line == "[$i]"_L1)
+                return true;
+            bool immutable = false;
+            inGroup = headerWithoutFlags(line, &immutable) == header;
+            beforeGroups = false;
+            if (inGroup && immutable)
+                return true;
+            continue;
+        }
+        const QString key = line.left(line.indexOf(u'=')).trimmed();
+        if (!inGroup || keyOf(line).isEmpty() || !key.endsWith(u']'))
+            continue;
+        if (const qsizetype flags = key.lastIndexOf(u"[$"_s); flags > 0 && key.sliced(flags).contains(u'i'))
             return true;
     }
     return false;

@@ -26,7 +26,8 @@ bool sameFileContent(const QString &first, const QString &second);
 /// The trimmed value of a key in an ini-style file of KDE's kind; a suffix such as "[$e]" on the key's name, and flags
 /// such as "[$i]" after the group's, are ignored.
 QString iniValue(const QString &path, const QString &group, const QString &key);
-/// Whether the group's line carries KDE's flag that locks it ("[Layout][$i]"), which nobody may write to.
+/// Whether KDE's flag that locks ("$i") covers the group, which nobody may then write to: alone on a line before the
+/// first group ("[$i]"), on the group's line ("[Layout][$i]"), or on one of its keys ("LayoutList[$i]=us").
 bool isImmutableIniGroup(const QString &path, const QString &group);
 /// The bytes of an ini-style file with the keys of the group set to these values: the first line of each key is
 /// rewritten in place, keeping its suffix, a missing key is added at the end of the group, and a missing group at the

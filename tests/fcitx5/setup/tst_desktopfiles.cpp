@@ -66,13 +66,35 @@ private Q_SLOTS:
         QCOMPARE(iniValue(path, u"Wayland"_s, u"Missing"_s), QString());
         QVERIFY(!isImmutableIniGroup(path, u"Wayland"_s));
 
-        // A group that the administrator or the user locked.
+        // A group that the administrator or the user locked still reads.
         writeFile(path, "[Layout][$i]\nLayoutList[$e]=de,ru\n[Other][$i]\n");
         QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), u"de,ru"_s);
-        QVERIFY(isImmutableIniGroup(path, u"Layout"_s));
         writeFile(path, "[Layout][$e]\nLayoutList=de\n[$i]\n");
         QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), u"de"_s);
-        QVERIFY(!isImmutableIniGroup(path, u"Layout"_s));
+    }
+
+    void findsKdeLocks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("the group") << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << true;
+        QTest::newRow("the whole file") << QByteArray("# KDE\n[$i]\n[Layout]\nLayoutList=de,ru\n") << true;
+        QTest::newRow("a key") << QByteArray("[Layout]\nUse=true\nLayoutList[$i]=de,ru\n") << true;
+        QTest::newRow("other flags") << QByteArray("[Layout][$e]\nLayoutList[$e]=de\n") << false;
+        QTest::newRow("after the first group") << QByteArray("[Layout]\nLayoutList=de\n[$i]\n") << false;
+        QTest::newRow("another group and its key")
+            << QByteArray("[Other][$i]\nKey[$i]=1\n[Layout]\nLayoutList=de\n") << false;
+        QTest::newRow("a value with the flag's letters") << QByteArray("[Layout]\nDisplayNames=[$i]\n") << false;
+    }
+
+    void findsKdeLocks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, locked);
+        const TemporaryHome home;
+        const QString path = home.filePath(u"kxkbrc"_s);
+        writeFile(path, bytes);
+        QCOMPARE(isImmutableIniGroup(path, u"Layout"_s), locked);
     }
 
     void setsIniValues_data()

@@ -255,13 +255,17 @@ private Q_SLOTS:
             << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de\nUse=true\nVariantList=\n") << true;
         QTest::newRow("with KDE's suffixes")
             << QByteArray("[Layout]\nDisplayNames[$e]=\nLayoutList[$e]=us\nUse=true\nVariantList[$e]=\n") << true;
-        QTest::newRow("a layout added") << QByteArray("[Layout]\nLayoutList=us,ru,de\nVariantList=,phonetic,\n")
+        QTest::newRow("a layout added") << QByteArray(
+            "[Layout]\nDisplayNames=,,\nLayoutList=us,ru,de\nUse=true\nVariantList=,phonetic,\n")
                                         << false;
         QTest::newRow("two others chosen since")
             << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de,fr\nUse=true\nVariantList=,\n") << false;
         QTest::newRow("none") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=\nUse=true\nVariantList=\n") << false;
         QTest::newRow("one, not as Fcitx5 writes it") << QByteArray("[Layout]\nLayoutList=de\nVariantList=\n") << false;
+        QTest::newRow("one with a short name") << QByteArray(us).replace("DisplayNames=", "DisplayNames=en") << false;
+        QTest::newRow("one not in use") << QByteArray(us).replace("Use=true", "Use=false") << false;
         QTest::newRow("locked") << QByteArray(us).replace("[Layout]", "[Layout][$i]") << false;
+        QTest::newRow("locked, the whole file") << "[$i]\n" + us << false;
         QTest::newRow("the file gone") << QByteArray() << false;
     }
 
