@@ -48,6 +48,9 @@ private:
     void offerFcitx5Setup(bool x11);
     /// Once Fcitx5 has told its layouts, opens the set-up once a run where it has fewer than two and the desktop more.
     void offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11);
+    /// Whether the connected Fcitx5 has told its group, and has fewer than two keyboard layouts where the desktop has
+    /// two or more to give it; on X11 only while the user has not declined the set-up.
+    bool lacksDesktopLayouts(const Fcitx5Bridge *bridge, bool x11) const;
 
     /// Who opens the set-up window, and why.
     enum class SetupOpening {

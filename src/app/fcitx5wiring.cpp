@@ -167,20 +167,28 @@ void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
 void AppCoordinator::offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11)
 {
     connect(bridge, &Fcitx5Bridge::groupChanged, this, [this, bridge = QPointer(bridge), x11] {
-        if (m_desktopLayoutsOffered || !bridge || !bridge->isConnected() || bridge->groupInputMethods().isEmpty()
-            || (x11 && m_mainWindow.fcitx5SetupDeclined()))
+        // The desktop's layouts are read only while Fcitx5 has too few, and not while the bridge handles a message.
+        if (m_desktopLayoutsOffered || !bridge || Fcitx5Integration::keyboardLayoutCount(bridge->allInputMethods()) > 1)
             return;
-        const QStringList all = bridge->allInputMethods();
-        // The desktop's layouts are read only while Fcitx5 has too few.
-        if (Fcitx5Integration::keyboardLayoutCount(all) > 1)
-            return;
-        const QStringList desktop = Fcitx5Integration::desktopLayouts(Fcitx5Integration::Environment::current());
-        if (!Fcitx5Integration::lacksDesktopLayouts(all, desktop))
-            return;
-        m_desktopLayoutsOffered = true;
-        qInfo("Fcitx5: Fcitx5 has fewer keyboard layouts than the desktop; opening the setup at its layouts.");
-        runFcitx5SetupStep(SetupOpening::ForLayouts);
+        QTimer::singleShot(0, this, [this, bridge, x11] {
+            if (m_desktopLayoutsOffered || !lacksDesktopLayouts(bridge, x11))
+                return;
+            m_desktopLayoutsOffered = true;
+            qInfo("Fcitx5: Fcitx5 has fewer keyboard layouts than the desktop; opening the setup at its layouts.");
+            runFcitx5SetupStep(SetupOpening::ForLayouts);
+        });
     });
+}
+
+bool AppCoordinator::lacksDesktopLayouts(const Fcitx5Bridge *bridge, bool x11) const
+{
+    if (!bridge || !bridge->isConnected() || bridge->groupInputMethods().isEmpty()
+        || (x11 && m_mainWindow.fcitx5SetupDeclined()))
+        return false;
+    const QStringList all = bridge->allInputMethods();
+    return Fcitx5Integration::keyboardLayoutCount(all) <= 1
+           && Fcitx5Integration::lacksDesktopLayouts(
+               all, Fcitx5Integration::desktopLayouts(Fcitx5Integration::Environment::current()));
 }
 
 void AppCoordinator::runFcitx5SetupStep(SetupOpening opening)
@@ -202,13 +210,17 @@ void AppCoordinator::openFcitx5Setup(SetupOpening opening)
     Fcitx5Bridge *bridge = fcitx5Bridge();
     if (!bridge || (opening == SetupOpening::ForConnection && bridge->isConnected()))
         return;
+    const bool x11 = qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get()) != nullptr;
+    // After a wait for the settings window, Fcitx5 may have its layouts by now.
+    if (opening == SetupOpening::ForLayouts && !lacksDesktopLayouts(bridge, x11))
+        return;
 
     if (m_setupDialog) {
         m_setupDialog->refresh();
     } else {
         m_setupDialog = new WaylandSetupDialog(bridge, nullptr);
         m_setupDialog->setAttribute(Qt::WA_DeleteOnClose);
-        if (opening != SetupOpening::ByUser && qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get())) {
+        if (opening != SetupOpening::ByUser && x11) {
             m_setupDialog->showNotNow();
             connect(m_setupDialog, &WaylandSetupDialog::notNow, this,
                     [this] { m_mainWindow.setFcitx5SetupDeclined(true); });

@@ -245,6 +245,7 @@ private Q_SLOTS:
             // Fcitx5 tells its layouts once a field has the keyboard, and the set-up comes by itself at that step.
             WaylandField field;
             QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + first + ", ru."));
+            QVERIFY(program.log().contains("opening the setup at its layouts."));
             QVERIFY(pressButton(program, "Use these"));
             QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
             // The shell keeps the first layout alone, and Fcitx5 switches between both, from the shell's; the

@@ -288,6 +288,7 @@ private Q_SLOTS:
             WaylandField field;
             QVERIFY(program.shows(
                 "Tolvane can give Fcitx5 your desktop's layouts: " + QString(layouts).replace(",", ", ") + "."));
+            QVERIFY(program.log().contains("opening the setup at its layouts."));
             QCOMPARE(focusesOf(program, "WaylandSetupDialog"), 1);
             clickOnceFocused(program, "WaylandSetupDialog", 1, "Use these");
             if (!program.shows(
