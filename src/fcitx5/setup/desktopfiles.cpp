@@ -325,6 +325,11 @@ int keyboardLayoutCount(const QStringList &inputMethods)
         std::ranges::count_if(inputMethods, [](const QString &name) { return name.startsWith("keyboard-"_L1); }));
 }
 
+bool hasAtMostOneKeyboardLayout(const QStringList &inputMethods)
+{
+    return keyboardLayoutCount(inputMethods) <= 1;
+}
+
 qint64 processId(const Environment &env, const QString &executableName)
 {
     const QDir proc(env.procRoot);

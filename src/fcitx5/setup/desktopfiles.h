@@ -56,6 +56,8 @@ QString keyboardInputMethodName(const QString &layout, const QString &variant);
 /// The keyboard input methods of kxkbrc's LayoutList and VariantList, in their order.
 QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList);
 int keyboardLayoutCount(const QStringList &inputMethods);
+/// Whether Fcitx5, with these input methods, has no layouts to switch between: one keyboard layout or none.
+bool hasAtMostOneKeyboardLayout(const QStringList &inputMethods);
 
 /// The user's first process that runs an executable of that name; 0 when there is none.
 qint64 processId(const Environment &env, const QString &executableName);

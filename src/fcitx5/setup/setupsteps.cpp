@@ -419,7 +419,7 @@ QStringList desktopLayouts(const Environment &env)
 
 bool lacksDesktopLayouts(const QStringList &fcitx5InputMethods, const QStringList &desktopLayouts)
 {
-    return keyboardLayoutCount(fcitx5InputMethods) < 2 && keyboardLayoutCount(desktopLayouts) >= 2;
+    return hasAtMostOneKeyboardLayout(fcitx5InputMethods) && !hasAtMostOneKeyboardLayout(desktopLayouts);
 }
 
 } // namespace Fcitx5Integration

@@ -41,8 +41,8 @@ bool hasTraces(const Environment &env);
 /// layouts from before the hand-over, and on KDE those from before Fcitx5 rewrote them, when the desktop keeps fewer
 /// now.
 QStringList desktopLayouts(const Environment &env);
-/// Whether Fcitx5, with fewer than two keyboard layouts among its input methods, lacks the desktop's two or more:
-/// what the set-up can give it.
+/// Whether Fcitx5, with at most one keyboard layout among its input methods, lacks the desktop's two or more: what
+/// the set-up can give it.
 bool lacksDesktopLayouts(const QStringList &fcitx5InputMethods, const QStringList &desktopLayouts);
 
 /// Creates what is missing of the folder, each with 0755, unless the nearest existing folder is not trusted.

@@ -98,9 +98,8 @@ void WaylandSetupDialog::rebuildRows(const Status &status)
 {
     clearRows();
     const Step step = status.step();
-    const int layoutCount = Fcitx5Integration::keyboardLayoutCount(m_allSnapshot);
     const bool x11 = m_environment.x11Session;
-    const bool ready = step == Step::Ready && layoutCount > 1;
+    const bool ready = step == Step::Ready && !Fcitx5Integration::hasAtMostOneKeyboardLayout(m_allSnapshot);
 
     if (x11)
         m_heading->setText(ready ? tr("Tolvane switches layouts through Fcitx5") : tr("Set up Fcitx5 for Tolvane"));
@@ -307,7 +306,8 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
 {
     const QString title = tr("Give Fcitx5 your keyboard layouts");
     const int layoutCount = Fcitx5Integration::keyboardLayoutCount(m_allSnapshot);
-    const bool done = status.bridgeConnected && layoutCount > 1;
+    const bool oneLayout = Fcitx5Integration::hasAtMostOneKeyboardLayout(m_allSnapshot);
+    const bool done = status.bridgeConnected && !oneLayout;
     const auto openSettings = [this, &status] {
         QPushButton *button = makeRowButton(tr("Open settings"));
         connect(button, &QPushButton::clicked, this,
@@ -327,7 +327,7 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
         addStepRow(done, title,
                    tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
                    button);
-    } else if (layoutCount <= 1) {
+    } else if (oneLayout) {
         addStepRow(done, title,
                    status.desktop == Desktop::Kde
                        ? tr("Fcitx5 follows KDE's keyboard layouts. Add your second layout in System Settings, under "
@@ -351,7 +351,7 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
 
 void WaylandSetupDialog::addSwitchKeysRow(const Status &status)
 {
-    if (!status.bridgeConnected || Fcitx5Integration::keyboardLayoutCount(m_allSnapshot) <= 1
+    if (!status.bridgeConnected || Fcitx5Integration::hasAtMostOneKeyboardLayout(m_allSnapshot)
         || m_switchKeys.keys.isEmpty())
         return;
     const QString title = tr("Use your desktop's switch keys (optional)");

@@ -175,11 +175,11 @@ void WaylandSetupDialog::addButtonRow(QVBoxLayout *layout)
     connect(checkAgain, &QPushButton::clicked, this, &WaylandSetupDialog::refresh);
     row->addWidget(checkAgain);
 
-    auto *close = new QPushButton(tr("Close"));
-    close->setFixedWidth(buttonWidth);
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    row->addWidget(close);
+    m_closeButton = new QPushButton(tr("Close"));
+    m_closeButton->setFixedWidth(buttonWidth);
+    m_closeButton->setDefault(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(m_closeButton);
     layout->addLayout(row);
 }
 
@@ -201,10 +201,9 @@ void WaylandSetupDialog::refresh()
     const QStringList group = connected ? m_bridge->groupInputMethods() : QStringList();
     const QStringList all = connected ? m_bridge->allInputMethods() : QStringList();
     const bool traces = Fcitx5Integration::hasTraces(m_environment);
-    const int layoutCount = keyboardLayoutCount(all);
-    const QStringList layouts = layoutCount < 2 ? Fcitx5Integration::desktopLayouts(m_environment) : QStringList();
-    const SwitchKeys keys =
-        connected && layoutCount >= 2 ? switchKeysFor(desktopSwitchOptions(m_environment)) : SwitchKeys();
+    const bool oneLayout = hasAtMostOneKeyboardLayout(all);
+    const QStringList layouts = oneLayout ? Fcitx5Integration::desktopLayouts(m_environment) : QStringList();
+    const SwitchKeys keys = connected && !oneLayout ? switchKeysFor(desktopSwitchOptions(m_environment)) : SwitchKeys();
     const bool keysPresent = Fcitx5Integration::hasSwitchKeys(m_environment, keys);
 
     // The key list is left out: only what the rows show counts.
@@ -219,8 +218,23 @@ void WaylandSetupDialog::refresh()
     m_switchKeys = keys;
     m_hasSwitchKeys = keysPresent;
     m_rowsBuilt = true;
-    if (changed)
-        rebuildRows(m_snapshot);
+    if (!changed)
+        return;
+    const QWidget *focused = focusWidget();
+    const bool focusInRows = focused != nullptr && m_rows->isAncestorOf(focused);
+    rebuildRows(m_snapshot);
+    if (focusInRows)
+        focusNextStep();
+}
+
+void WaylandSetupDialog::focusNextStep()
+{
+    // The row that had the keyboard is gone. Left to Qt, the keyboard would go to the first button of the window,
+    // "Remove…", where Enter asks to undo everything.
+    if (m_nextStepAction && m_nextStepAction->isEnabled())
+        m_nextStepAction->setFocus(Qt::OtherFocusReason);
+    else
+        m_closeButton->setFocus(Qt::OtherFocusReason);
 }
 
 void WaylandSetupDialog::rebuildNow()
@@ -242,6 +256,7 @@ void WaylandSetupDialog::clearRows()
         delete item;
     }
     m_nextStepTaken = false;
+    m_nextStepAction = nullptr;
     m_rowCount = 0;
 }
 
@@ -286,6 +301,13 @@ void WaylandSetupDialog::addStepRow(bool done, const QString &title, const QStri
         if (state == RowState::Pending)
             button->setEnabled(false);
         rowLayout->addWidget(button, 0, Qt::AlignTop);
+    }
+    if (state == RowState::Next && action) {
+        m_nextStepAction = button;
+        if (!button) {
+            const QList<QPushButton *> buttons = action->findChildren<QPushButton *>();
+            m_nextStepAction = buttons.isEmpty() ? nullptr : buttons.constLast();
+        }
     }
     m_rowsLayout->addWidget(row);
 }

@@ -53,6 +53,8 @@ private:
     void addStepRow(bool done, const QString &title, const QString &text, QWidget *action);
     void fitToWorstCase();
     void clearRows();
+    /// After a rebuild that took the keyboard's row away: to the next step's action, else to "Close".
+    void focusNextStep();
 
     // The rows, one function for each.
     void rebuildRows(const Fcitx5Integration::Status &status);
@@ -99,8 +101,11 @@ private:
     QJsonObject m_kdeLayoutsBefore;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
     bool m_rowsBuilt = false;
     bool m_nextStepTaken = false;
+    /// The action of the row marked as the next step, during and after a rebuild; null when it has none.
+    QPointer<QPushButton> m_nextStepAction;
     int m_rowCount = 0;
     QScrollArea *m_scrollArea = nullptr;
     bool m_shownOnce = false;

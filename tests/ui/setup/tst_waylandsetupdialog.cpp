@@ -400,6 +400,9 @@ private Q_SLOTS:
         const Environment env = environment(u"KDE"_s);
         setUpUpToTheConnection(env);
         WaylandSetupDialog dialog(&bridge, env, nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(rowTitled(dialog, u"Log out and back in"_s).text, u"Fcitx5 loaded it when this session started."_s);
         const QString title = u"Give Fcitx5 your keyboard layouts"_s;
         QCOMPARE(rowTitled(dialog, title).text, u"Checked once Tolvane is connected."_s);
@@ -419,10 +422,16 @@ private Q_SLOTS:
         COMPARE_EVENTUALLY(rowTitled(dialog, title).text,
                            u"Tolvane can give Fcitx5 your desktop's layouts: us, de-nodeadkeys."_s);
         QTest::ignoreMessage(QtInfoMsg, "Fcitx5 setup: asked Fcitx5 for 2 keyboard layouts");
-        buttonOf(dialog, u"Use these"_s)->click();
+        buttonOf(dialog, u"Use these"_s)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         tolvane_bridge::Message request = addon.next();
         QCOMPARE(request.get("items"), "keyboard-us,keyboard-de-nodeadkeys");
         QCOMPARE(request.get("merge"), "0");
+        // Once Fcitx5 has taken the group, the row no longer needs its button, and the keyboard goes on to what is
+        // left to do: not to "Remove…", where Enter would ask to undo everything.
+        addon.send("RESULT", {{"req", request.get("req")}, {"ok", "1"}, {"detail", ""}});
+        COMPARE_EVENTUALLY(rowTitled(dialog, title).mark, u"Done"_s);
+        QCOMPARE(QApplication::focusWidget(), buttonOf(dialog, u"Close"_s));
 
         // Each in a group of its own: "One group" adds those of the other groups that the current one lacks.
         addon.send("IM", {{"ctx", "1"},
