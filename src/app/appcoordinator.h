@@ -46,17 +46,17 @@ private:
     /// The bridge of the Fcitx5 route in use; null on plain X11.
     Fcitx5Bridge *fcitx5Bridge() const;
     void offerFcitx5Setup(bool x11);
-    /// Once Fcitx5 has told its layouts, opens the set-up once a run where it has fewer than two and the desktop more.
+    /// Once Fcitx5 has told its layouts, offers the set-up's step that gives it the desktop's, on a card, once a run:
+    /// where Fcitx5 has at most one keyboard layout and the desktop more.
     void offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11);
-    /// Whether the connected Fcitx5 has told its group, and has fewer than two keyboard layouts where the desktop has
-    /// two or more to give it; on X11 only while the user has not declined the set-up.
-    bool lacksDesktopLayouts(const Fcitx5Bridge *bridge, bool x11) const;
+    /// The desktop's layouts, when the connected Fcitx5 has told its group and lacks them; on X11 only while the user
+    /// has not declined the set-up. Empty otherwise.
+    QStringList desktopLayoutsToOffer(const Fcitx5Bridge *bridge, bool x11) const;
 
     /// Who opens the set-up window, and why.
     enum class SetupOpening {
         ByUser,
         ForConnection, ///< The program, while the addon is not connected.
-        ForLayouts,    ///< The program, for the layouts that Fcitx5 lacks.
     };
     /// Opens or raises the set-up window.
     void runFcitx5SetupStep(SetupOpening opening);
@@ -86,7 +86,9 @@ private:
     HotkeyController m_hotkeys{m_mainWindow, m_detector, m_pause};
     std::unique_ptr<KeyListener> m_keyListener;
     QPointer<WaylandSetupDialog> m_setupDialog;
-    bool m_desktopLayoutsOffered = false;
+    /// The offer of the desktop's layouts counts as made once it is on the screen.
+    enum class LayoutsOffer { NotMade, Waiting, Made };
+    LayoutsOffer m_layoutsOffer = LayoutsOffer::NotMade;
 
     bool m_monitoringFailureReported = false;
     int m_lingerMs = 0;

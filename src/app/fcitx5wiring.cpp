@@ -4,6 +4,7 @@
 
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/bridge/fcitx5keylistener.h"
+#include "fcitx5/bridge/fcitx5layouts.h"
 #include "fcitx5/bridge/fcitx5selection.h"
 #include "fcitx5/bridge/x11fcitx5keylistener.h"
 #include "fcitx5/setup/desktopfiles.h"
@@ -168,27 +169,38 @@ void AppCoordinator::offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11)
 {
     connect(bridge, &Fcitx5Bridge::groupChanged, this, [this, bridge = QPointer(bridge), x11] {
         // The desktop's layouts are read only while Fcitx5 has too few, and not while the bridge handles a message.
-        if (m_desktopLayoutsOffered || !bridge || Fcitx5Integration::keyboardLayoutCount(bridge->allInputMethods()) > 1)
+        if (m_layoutsOffer != LayoutsOffer::NotMade || !bridge
+            || !Fcitx5Integration::hasAtMostOneKeyboardLayout(bridge->allInputMethods()))
             return;
+        m_layoutsOffer = LayoutsOffer::Waiting;
         QTimer::singleShot(0, this, [this, bridge, x11] {
-            if (m_desktopLayoutsOffered || !lacksDesktopLayouts(bridge, x11))
-                return;
-            m_desktopLayoutsOffered = true;
-            qInfo("Fcitx5: Fcitx5 has fewer keyboard layouts than the desktop; opening the setup at its layouts.");
-            runFcitx5SetupStep(SetupOpening::ForLayouts);
+            // The card on the screen goes first: the offer waits for an answer, and would take its place for good.
+            m_mainWindow.afterCurrentCard([this, bridge, x11] {
+                m_layoutsOffer = LayoutsOffer::NotMade;
+                const QStringList layouts = desktopLayoutsToOffer(bridge, x11);
+                if (layouts.isEmpty())
+                    return;
+                m_layoutsOffer = LayoutsOffer::Made;
+                qInfo("Fcitx5: Fcitx5 has at most one keyboard layout and the desktop more; offering the setup at its "
+                      "layouts.");
+                QStringList names;
+                for (const QString &layout : layouts)
+                    names.append(layout.sliced(keyboardInputMethodPrefix.size()));
+                m_mainWindow.offerDesktopLayouts(names);
+            });
         });
     });
 }
 
-bool AppCoordinator::lacksDesktopLayouts(const Fcitx5Bridge *bridge, bool x11) const
+QStringList AppCoordinator::desktopLayoutsToOffer(const Fcitx5Bridge *bridge, bool x11) const
 {
     if (!bridge || !bridge->isConnected() || bridge->groupInputMethods().isEmpty()
         || (x11 && m_mainWindow.fcitx5SetupDeclined()))
-        return false;
-    const QStringList all = bridge->allInputMethods();
-    return Fcitx5Integration::keyboardLayoutCount(all) <= 1
-           && Fcitx5Integration::lacksDesktopLayouts(
-               all, Fcitx5Integration::desktopLayouts(Fcitx5Integration::Environment::current()));
+        return {};
+    const QStringList layouts = Fcitx5Integration::desktopLayouts(Fcitx5Integration::Environment::current());
+    if (!Fcitx5Integration::lacksDesktopLayouts(bridge->allInputMethods(), layouts))
+        return {};
+    return layouts;
 }
 
 void AppCoordinator::runFcitx5SetupStep(SetupOpening opening)
@@ -211,9 +223,6 @@ void AppCoordinator::openFcitx5Setup(SetupOpening opening)
     if (!bridge || (opening == SetupOpening::ForConnection && bridge->isConnected()))
         return;
     const bool x11 = qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get()) != nullptr;
-    // After a wait for the settings window, Fcitx5 may have its layouts by now.
-    if (opening == SetupOpening::ForLayouts && !lacksDesktopLayouts(bridge, x11))
-        return;
 
     if (m_setupDialog) {
         m_setupDialog->refresh();

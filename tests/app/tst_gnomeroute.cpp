@@ -34,6 +34,9 @@ constexpr auto russian = "Keyboard layout switched to \"ru\"";
 constexpr auto listenerStart = "Fcitx5 keyboard listener started.";
 constexpr auto boxFocus = "Wayland: Tolvane window with the keyboard: QDialog";
 constexpr auto inputSources = "org.gnome.desktop.input-sources";
+constexpr auto offered = "offering the setup at its layouts.";
+/// Typed at full speed from the moment a field has the keyboard, which is when the set-up offers itself.
+constexpr auto typedAsTheOfferComes = "privet mir ";
 
 struct MenuItem
 {
@@ -80,40 +83,56 @@ QVariant property(const QString &service, const QString &path, const QString &in
         .variant();
 }
 
-/// Chooses an item of the program's tray menu as the top bar does when it is clicked there.
+/// Chooses an item of the program's tray menu as the top bar does when it is clicked there. Fcitx5 has an icon in the
+/// tray too, which may have come first.
 void chooseFromTheTray(const QString &label)
 {
     constexpr auto watcher = "org.kde.StatusNotifierWatcher";
     QString service;
-    QString path;
-    waitUntil("the tray shows the program", [&] {
-        const QStringList items =
+    QString menu;
+    int id = 0;
+    waitUntil(qPrintable("the tray offers " + label), [&] {
+        const QStringList registered =
             property(watcher, "/StatusNotifierWatcher", watcher, "RegisteredStatusNotifierItems").toStringList();
-        if (items.isEmpty())
-            return false;
-        // The extension writes "service@/path".
-        const qsizetype slash = items.first().indexOf('/');
-        service = items.first().left(slash);
-        if (service.endsWith('@'))
-            service.chop(1);
-        path = slash < 0 ? "/StatusNotifierItem" : items.first().mid(slash);
-        return true;
+        for (const QString &entry : registered) {
+            // The extension writes "service@/path".
+            const qsizetype slash = entry.indexOf('/');
+            service = entry.left(slash);
+            if (service.endsWith('@'))
+                service.chop(1);
+            const QString path = slash < 0 ? "/StatusNotifierItem" : entry.mid(slash);
+            menu = property(service, path, "org.kde.StatusNotifierItem", "Menu").value<QDBusObjectPath>().path();
+            const QDBusMessage layout =
+                callOrFail(service, menu, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList{"label"}});
+            QList<MenuItem> items;
+            readMenu(layout.arguments().value(1).value<QDBusArgument>(), items);
+            const auto item =
+                std::ranges::find_if(items, [&](const MenuItem &each) { return each.label.contains(label); });
+            if (item != items.end()) {
+                id = item->id;
+                return true;
+            }
+        }
+        return false;
     });
-    const QString menu = property(service, path, "org.kde.StatusNotifierItem", "Menu").value<QDBusObjectPath>().path();
-    const QDBusMessage layout =
-        callOrFail(service, menu, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList{"label"}});
-    QList<MenuItem> items;
-    readMenu(layout.arguments().value(1).value<QDBusArgument>(), items);
-    const auto item = std::ranges::find_if(items, [&](const MenuItem &each) { return each.label.contains(label); });
-    if (item == items.end())
-        qFatal("The tray menu has no %s", qPrintable(label));
     callOrFail(service, menu, "com.canonical.dbusmenu", "Event",
-               {item->id, QString("clicked"), QVariant::fromValue(QDBusVariant(0)), 0U});
+               {id, QString("clicked"), QVariant::fromValue(QDBusVariant(0)), 0U});
 }
 
 QString gsettings(const QStringList &arguments)
 {
     return runProgram("gsettings", arguments).trimmed();
+}
+
+/// Types on into the field that has just been opened, once Fcitx5 has told the program of its focus and answers.
+void typeOnAsTheOfferComes(const RunningProgram &program, qsizetype focusCount)
+{
+    waitUntil("the field has the keyboard", [&] { return program.log().count(fieldFocus) > focusCount; });
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping");
+    if (callWithin(QDBusConnection::sessionBus(), ping, 30s).type() != QDBusMessage::ReplyMessage)
+        qFatal("Fcitx5 does not answer on the session bus");
+    keyboard().type(typedAsTheOfferComes);
 }
 
 /// Clicks the button once the window shows it: the window shows new rows a moment after it has made them, and what
@@ -206,13 +225,15 @@ private Q_SLOTS:
     void setUpUseAndRemove_data()
     {
         QTest::addColumn<QString>("first");
-        QTest::newRow("us,ru") << "us";
-        QTest::newRow("de,ru") << "de";
+        QTest::addColumn<bool>("closeOfferFirst");
+        QTest::newRow("us,ru") << "us" << false;
+        QTest::newRow("de,ru, the offer closed first") << "de" << true;
     }
 
     void setUpUseAndRemove()
     {
         QFETCH(QString, first);
+        QFETCH(bool, closeOfferFirst);
         const QString home = qEnvironmentVariable("HOME");
         const QString sources = "[('xkb', '" + first + "'), ('xkb', 'ru')]";
         // Each row is a new user; the choices of an earlier one stay in the home.
@@ -237,15 +258,41 @@ private Q_SLOTS:
         }
         const Snapshot setUp = snapshotOf(home);
         session.logInAgain();
-        RunningProgram program;
-        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
         // Fcitx5 takes IBus's place on the bus when it starts, and the IBus that the shell started gives way.
         VERIFY_EVENTUALLY(session.ibusDaemon() == 0);
+        const QString offer = "Tolvane can give it your desktop's layouts: " + first + ", ru.";
+        if (closeOfferFirst) {
+            // Closed unanswered, the offer does not come again in this run.
+            RunningProgram program;
+            VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+            {
+                WaylandField field;
+                typeOnAsTheOfferComes(program, 0);
+                QVERIFY(program.shows(offer));
+                program.click("Close");
+                QCOMPARE(field.finish(), typedAsTheOfferComes);
+            }
+            const qsizetype focusCount = program.log().count(fieldFocus);
+            WaylandField field(WaylandField::Toolkit::Qt);
+            VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+            keyboard().type("ok");
+            VERIFY_EVENTUALLY(field.holds("ok"));
+            QCOMPARE(program.log().count(offered), 1);
+            QVERIFY(!program.screenText().contains(offer));
+            QCOMPARE(program.terminate(), 0);
+        }
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
         {
-            // Fcitx5 tells its layouts once a field has the keyboard, and the set-up comes by itself at that step.
+            // Fcitx5 tells its layouts once a field has the keyboard, and the set-up offers itself then, on a card that
+            // leaves the keys to the field. It waits for an answer, and leads to the set-up at that step.
             WaylandField field;
+            typeOnAsTheOfferComes(program, 0);
+            QVERIFY(program.shows(offer));
+            QCOMPARE(program.log().count(offered), 1);
+            QCOMPARE(program.log().count(boxFocus), 0);
+            program.click("Set up…");
             QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + first + ", ru."));
-            QVERIFY(program.log().contains("opening the setup at its layouts."));
             QVERIFY(pressButton(program, "Use these"));
             QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
             // The shell keeps the first layout alone, and Fcitx5 switches between both, from the shell's; the
@@ -267,10 +314,10 @@ private Q_SLOTS:
             if (first == "us") {
                 QVERIFY(switchFromTheCard(program, "hello", CardPart::Hint, english));
                 keyboard().type("hello");
-                QCOMPARE(field.finish(), "ghbdtn руддщ hello");
+                QCOMPARE(field.finish(), typedAsTheOfferComes + QString("ghbdtn руддщ hello"));
             } else {
                 keyboard().type("lf");
-                QCOMPARE(field.finish(), "ghbdtn да");
+                QCOMPARE(field.finish(), typedAsTheOfferComes + QString("ghbdtn да"));
             }
         }
         {

@@ -35,6 +35,9 @@ constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
 constexpr auto russian = "Keyboard layout switched to \"ru\"";
 
 constexpr auto keyboardGoesTo = "Wayland: Tolvane window with the keyboard: ";
+constexpr auto offered = "offering the setup at its layouts.";
+/// Typed at full speed from the moment a field has the keyboard, which is when the set-up offers itself.
+constexpr auto typedAsTheOfferComes = "privet mir ";
 
 /// How often this run's windows of the class have had the keyboard.
 qsizetype focusesOf(const RunningProgram &program, const QString &window)
@@ -87,6 +90,15 @@ void waitUntilFcitx5HasTheKeys(const KWinSession &session)
     if (callWithin(QDBusConnection::sessionBus(), ping, 30s).type() != QDBusMessage::ReplyMessage)
         qFatal("Fcitx5 does not answer on the session bus");
     session.roundTrip();
+}
+
+/// Types on into the field that has just been opened, once Fcitx5 has the keys of the field whose focus it reports
+/// after \a focusCount.
+void typeOnAsTheOfferComes(const KWinSession &session, const RunningProgram &program, qsizetype focusCount)
+{
+    waitUntil("the field has the keyboard", [&] { return program.log().count(fieldFocus) > focusCount; });
+    waitUntilFcitx5HasTheKeys(session);
+    keyboard().type(typedAsTheOfferComes);
 }
 
 /// KDE's tool for its settings files, of Plasma 6 or 5.
@@ -232,16 +244,18 @@ private Q_SLOTS:
     void setUpUseAndRemove_data()
     {
         QTest::addColumn<QByteArray>("layouts");
+        QTest::addColumn<bool>("closeOfferFirst");
         QTest::addColumn<QByteArray>("chosenSince");
-        QTest::newRow("us,ru") << QByteArray("us,ru") << QByteArray();
-        QTest::newRow("de,ru") << QByteArray("de,ru") << QByteArray();
-        QTest::newRow("us,ru,de") << QByteArray("us,ru,de") << QByteArray();
-        QTest::newRow("de,ru, then two others chosen") << QByteArray("de,ru") << QByteArray("fr,ru");
+        QTest::newRow("us,ru") << QByteArray("us,ru") << false << QByteArray();
+        QTest::newRow("de,ru") << QByteArray("de,ru") << false << QByteArray();
+        QTest::newRow("us,ru,de, the offer closed first") << QByteArray("us,ru,de") << true << QByteArray();
+        QTest::newRow("de,ru, then two others chosen") << QByteArray("de,ru") << false << QByteArray("fr,ru");
     }
 
     void setUpUseAndRemove()
     {
         QFETCH(QByteArray, layouts);
+        QFETCH(bool, closeOfferFirst);
         QFETCH(QByteArray, chosenSince);
         const QString home = qEnvironmentVariable("HOME");
         const QString kxkbrc = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kxkbrc";
@@ -277,19 +291,44 @@ private Q_SLOTS:
         }
         const Snapshot setUp = snapshotOf(home);
         session.logInAgain();
-        RunningProgram program;
-        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
         // As KWin's input method, Fcitx5 writes its own layout into kxkbrc: the user's others are gone from KDE.
         if (!eventually([&] { return readFile(kxkbrc).contains("\nLayoutList=us\n"); }))
             QFAIL(readFile(kxkbrc).constData());
+        const QString names = QString(layouts).replace(",", ", ");
+        const QString offer = "Tolvane can give it your desktop's layouts: " + names + ".";
+        if (closeOfferFirst) {
+            // Closed unanswered, the offer does not come again in this run.
+            RunningProgram program;
+            VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+            {
+                WaylandField field;
+                typeOnAsTheOfferComes(session, program, 0);
+                QVERIFY(program.shows(offer));
+                program.click("Close");
+                QCOMPARE(field.finish(), typedAsTheOfferComes);
+            }
+            WaylandField field(WaylandField::Toolkit::Qt);
+            VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
+            waitUntilFcitx5HasTheKeys(session);
+            keyboard().type("ok");
+            VERIFY_EVENTUALLY(field.holds("ok"));
+            QCOMPARE(program.log().count(offered), 1);
+            QVERIFY(!program.screenText().contains(offer));
+            QCOMPARE(program.terminate(), 0);
+        }
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
         const QByteArray first = layouts.left(layouts.indexOf(','));
         {
-            // Fcitx5 tells its layouts once a field has the keyboard, and the set-up comes by itself at that step.
+            // Fcitx5 tells its layouts once a field has the keyboard, and the set-up offers itself then, on a card that
+            // leaves the keys to the field. It waits for an answer, and leads to the set-up at that step.
             WaylandField field;
-            QVERIFY(program.shows(
-                "Tolvane can give Fcitx5 your desktop's layouts: " + QString(layouts).replace(",", ", ") + "."));
-            QVERIFY(program.log().contains("opening the setup at its layouts."));
-            QCOMPARE(focusesOf(program, "WaylandSetupDialog"), 1);
+            typeOnAsTheOfferComes(session, program, 0);
+            QVERIFY(program.shows(offer));
+            QCOMPARE(program.log().count(offered), 1);
+            QCOMPARE(focusesOf(program, "WaylandSetupDialog"), 0);
+            program.click("Set up…");
+            QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + names + "."));
             clickOnceFocused(program, "WaylandSetupDialog", 1, "Use these");
             if (!program.shows(
                     QString("Fcitx5 has %1 keyboard layouts to switch between.").arg(layouts.count(',') + 1)))
@@ -308,7 +347,7 @@ private Q_SLOTS:
             program.click("ghbdtn");
             VERIFY_EVENTUALLY(program.log().count(russian) > 0);
             keyboard().type("lf");
-            QCOMPARE(field.finish(), "ghbdtn да");
+            QCOMPARE(field.finish(), typedAsTheOfferComes + QString("ghbdtn да"));
         }
         {
             // As the last field closes, Fcitx5 focuses other contexts for a moment: this one is known by its program.

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using Level = Notification::Type;
@@ -16,9 +17,16 @@ constexpr int welcomeDurationMs = 8000;
 
 const char *levelWord(Level level)
 {
-    if (level == Level::Success)
+    switch (level) {
+    case Level::Success:
         return "success";
-    return level == Level::Error ? "error" : "warning";
+    case Level::Error:
+        return "error";
+    case Level::Info:
+        return "info";
+    default:
+        return "warning";
+    }
 }
 
 /// Qt scales a screen's size, but leaves its corner where the X server has it.
@@ -39,6 +47,8 @@ CardPresenter::CardPresenter(const SettingsStore &settings)
     , m_toasts(&settings)
 {
     ensureNotification();
+    // After the coordinator has heard of it, which forgets what the card stood for.
+    connect(&card(), &Notification::dismissed, this, &CardPresenter::handleCardGone);
 }
 
 int CardPresenter::durationMs() const
@@ -94,6 +104,8 @@ void CardPresenter::showWelcomeToast(const QString &title, const QString &messag
 Notification &CardPresenter::prepareCard(const QString &logTitle, Level level, CardKind kind, quintptr window)
 {
     qInfo().noquote() << "Toast[" << levelWord(level) << "]" << logTitle;
+    if (m_offerPlace == OfferPlace::OnCard && kind != CardKind::SetupOffer)
+        m_offerPlace = OfferPlace::Displaced;
     m_toasts.setKind(kind);
     m_toasts.setLevel(level);
 
@@ -133,6 +145,51 @@ void CardPresenter::endNotice()
         if (m_toasts.kind() == CardKind::NoCard)
             card().setCloseOnClick(true);
     });
+}
+
+void CardPresenter::showSetupOffer(const QString &title, const QString &message, const QString &actionText)
+{
+    m_setupOffer = {.title = title, .message = message, .actionText = actionText};
+    presentSetupOffer();
+}
+
+void CardPresenter::takeSetupOffer()
+{
+    m_offerPlace = OfferPlace::None;
+    m_toasts.setKind(CardKind::NoCard);
+    card().fadeOut();
+}
+
+void CardPresenter::presentSetupOffer()
+{
+    if (m_toasts.mismatchWarningActive())
+        m_toasts.endMismatchWarning(false);
+    if (m_toasts.imeWarningActive())
+        m_toasts.endImeWarning(false);
+    Notification &card =
+        prepareCard(m_setupOffer.title, Level::Info, CardKind::SetupOffer, DesktopPlatform::instance().activeWindow());
+    m_offerPlace = OfferPlace::OnCard;
+    // It waits for an answer: typing passes it by, and no countdown takes it away unread.
+    card.showMessage(m_setupOffer.title, m_setupOffer.message, Level::Info, 0, m_setupOffer.actionText);
+}
+
+void CardPresenter::handleCardGone()
+{
+    switch (m_offerPlace) {
+    case OfferPlace::OnCard:
+        // Closed unanswered.
+        m_offerPlace = OfferPlace::None;
+        break;
+    case OfferPlace::Displaced:
+        // Not from within the card's hiding, and only if nothing else has come meanwhile.
+        QTimer::singleShot(0, this, [this] {
+            if (m_offerPlace == OfferPlace::Displaced && !card().isVisible())
+                presentSetupOffer();
+        });
+        break;
+    case OfferPlace::None:
+        break;
+    }
 }
 
 Notification &CardPresenter::ensureNotification()

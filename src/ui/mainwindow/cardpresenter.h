@@ -44,7 +44,24 @@ public:
     /// After a click on a notice, which leaves the card up: the next click closes it.
     void endNotice();
 
+    /// Offers a step of the Fcitx5 set-up on a card of its own, which stays until the user answers or closes it. A
+    /// card that takes its place hands the place back once it has gone.
+    void showSetupOffer(const QString &title, const QString &message, const QString &actionText);
+    /// The user took the offer up: the card goes, and the offer with it.
+    void takeSetupOffer();
+
 private:
+    struct SetupOffer
+    {
+        QString title;
+        QString message;
+        QString actionText;
+    };
+    enum class OfferPlace { None, OnCard, Displaced };
+
+    void presentSetupOffer();
+    void handleCardGone();
+
     Notification &ensureNotification();
     bool cardAtTop() const;
     QScreen *screenForCard(quintptr window) const;
@@ -52,4 +69,6 @@ private:
     const SettingsStore &m_settings;
     ToastCoordinator m_toasts;
     bool m_settingsOpen = false;
+    SetupOffer m_setupOffer;
+    OfferPlace m_offerPlace = OfferPlace::None;
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDebug>
 
+using namespace Qt::StringLiterals;
 using CardKind = ToastCoordinator::CardKind;
 
 MainWindow::MainWindow(QObject *parent, ClipboardWorkflow *workflow)
@@ -253,6 +254,15 @@ bool MainWindow::takeFcitx5SetupOffer()
     return true;
 }
 
+void MainWindow::offerDesktopLayouts(const QStringList &layouts)
+{
+    m_cards.showSetupOffer(tr("Give Fcitx5 your keyboard layouts?"),
+                           tr("Fcitx5 has only one keyboard layout to type with. Tolvane can give it your desktop's "
+                              "layouts: %1.")
+                               .arg(layouts.join(", "_L1)),
+                           tr("Set up…"));
+}
+
 void MainWindow::setFcitx5SetupDeclined(bool declined)
 {
     if (declined == fcitx5SetupDeclined())
@@ -314,6 +324,10 @@ void MainWindow::handleCardClick()
         m_cards.endNotice();
         showSettings();
         break;
+    case CardKind::SetupOffer:
+        m_cards.takeSetupOffer();
+        Q_EMIT waylandSetupRequested();
+        break;
     default:
         break;
     }
@@ -333,6 +347,10 @@ void MainWindow::handleCardAction()
         break;
     case CardKind::SwitchOffer:
         m_warnings.acceptSwitchOffer();
+        break;
+    case CardKind::SetupOffer:
+        m_cards.takeSetupOffer();
+        Q_EMIT waylandSetupRequested();
         break;
     default:
         break;

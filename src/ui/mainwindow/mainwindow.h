@@ -159,6 +159,9 @@ public Q_SLOTS:
     bool fcitx5SetupOffered() const { return settings().fcitx5SetupOffered(); }
     bool fcitx5SetupDeclined() const { return settings().fcitx5SetupDeclined(); }
     void setFcitx5SetupDeclined(bool declined);
+    /// Offers, on a card that takes no keys from the field being typed in, to give Fcitx5 the desktop's keyboard
+    /// layouts (such as "us", "ru"). Taking it up asks for the set-up (waylandSetupRequested).
+    void offerDesktopLayouts(const QStringList &layouts);
 
 private:
     const SettingsStore &settings() const { return m_config.settings(); }

@@ -27,6 +27,7 @@ public:
         SettingsNotice,
         LearnOffer,
         SwitchOffer,
+        SetupOffer,
     };
 
     /// The store must outlive it.

@@ -1,5 +1,6 @@
 #include "support/settingsstore.h"
 #include "testing/testdesktop.h"
+#include "ui/mainwindow/cardpresenter.h"
 #include "ui/mainwindow/toastcoordinator.h"
 
 #include <QAbstractAnimation>
@@ -134,6 +135,46 @@ private Q_SLOTS:
         QCOMPARE(offersAfter([&] { show(CardKind::LearnOffer); }), "worden");
         QCOMPARE(offersAfter([&] { show(CardKind::SwitchOffer); }), "gr");
         QCOMPARE(offersAfter([&] { m_toasts->existingCard()->hide(); }), "");
+    }
+
+    void aSetupOfferWaitsForItsAnswer()
+    {
+        CardPresenter cards(m_settings);
+        Notification &card = cards.card();
+        const auto offerShown = [&] { return cards.toasts().isShowing(CardKind::SetupOffer); };
+        const auto cardGoes = [&] {
+            card.fadeOut();
+            VERIFY_EVENTUALLY(!card.isVisible());
+            // A card that comes back comes once the hiding is over.
+            QCoreApplication::sendPostedEvents();
+        };
+
+        cards.showSetupOffer("Offer", "Take it?", "Set up…");
+        QVERIFY(offerShown());
+        cards.dismissTransientInfoToast();
+        QVERIFY(offerShown());
+
+        // Cards that take its place give it back once they have gone.
+        cards.showInfoToast("Info", "Something");
+        cards.showWarningToast("Warning", "Something else");
+        QCOMPARE(cards.toasts().kind(), CardKind::PlainToast);
+        cardGoes();
+        QVERIFY(offerShown());
+        QCOMPARE(card.accessibleName(), "Offer. Take it?");
+
+        // Closed, or taken up, it is gone for good.
+        cardGoes();
+        cards.showInfoToast("Info", "Something");
+        cardGoes();
+        QVERIFY(!card.isVisible());
+
+        cards.showSetupOffer("Offer", "Take it?", "Set up…");
+        cards.takeSetupOffer();
+        VERIFY_EVENTUALLY(!card.isVisible());
+        QCOMPARE(cards.toasts().kind(), CardKind::NoCard);
+        cards.showInfoToast("Info", "Something");
+        cardGoes();
+        QVERIFY(!card.isVisible());
     }
 };
 
