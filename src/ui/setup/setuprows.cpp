@@ -47,6 +47,18 @@ QStringList mergedGroup(const QStringList &group, const QStringList &all)
     return merged;
 }
 
+/// The desktop's layouts, then the group's input methods other than keyboards, in the group's order: a group that the
+/// layouts replace keeps its other input methods, which Fcitx5 would otherwise drop from its profile for good.
+QStringList layoutsKeepingOtherInputMethods(const QStringList &layouts, const QStringList &group)
+{
+    QStringList inputMethods = layouts;
+    for (const QString &name : group) {
+        if (!name.startsWith(keyboardPrefix) && !inputMethods.contains(name))
+            inputMethods.append(name);
+    }
+    return inputMethods;
+}
+
 /// What GNOME lacks before Fcitx5 works there, as the user would see it.
 QStringList gnomeMissingParts(const Status &status)
 {
@@ -323,7 +335,9 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
     } else if (Fcitx5Integration::lacksDesktopLayouts(m_allSnapshot, m_desktopLayouts)) {
         QPushButton *button = makeRowButton(tr("Use these"));
         connect(button, &QPushButton::clicked, this,
-                [this, layouts = m_desktopLayouts] { giveLayoutsToFcitx5(layouts, false); });
+                [this, inputMethods = layoutsKeepingOtherInputMethods(m_desktopLayouts, m_groupSnapshot)] {
+                    giveLayoutsToFcitx5(inputMethods, false);
+                });
         addStepRow(done, title,
                    tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
                    button);

@@ -1,6 +1,7 @@
 #include "setupwindow.h"
 
 #include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/environment.h"
 #include "testing/childprocess.h"
 #include "testing/environment.h"
@@ -43,6 +44,27 @@ void takePictures(Fcitx5Bridge &bridge, const Environment &env, const QString &m
     Theme::apply(qApp, Theme::Palette::Dark);
 }
 
+/// Fcitx5's profile with the one group Default, its first input method the default one.
+QByteArray profileOf(const QStringList &inputMethods)
+{
+    QString profile = u"[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=%1\n"_s.arg(inputMethods.value(0));
+    for (int i = 0; i < inputMethods.size(); ++i)
+        profile += u"\n[Groups/0/Items/%1]\nName=%2\nLayout=\n"_s.arg(i).arg(inputMethods[i]);
+    return (profile + u"\n[GroupOrder]\n0=Default\n"_s).toUtf8();
+}
+
+/// The input methods of the profile's first group, in its order.
+QStringList savedGroup(const QString &profile)
+{
+    QStringList inputMethods;
+    for (int i = 0;; ++i) {
+        const QString name = Fcitx5Integration::iniValue(profile, u"Groups/0/Items/%1"_s.arg(i), u"Name"_s);
+        if (name.isEmpty())
+            return inputMethods;
+        inputMethods.append(name);
+    }
+}
+
 /// Once the window takes input again after the last action.
 void click(const QDialog &dialog, const QString &button)
 {
@@ -61,8 +83,21 @@ class TestSetUpWithFcitx5 : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void theWholeRound_data()
+    {
+        QTest::addColumn<QStringList>("group");
+        QTest::addColumn<QStringList>("given");
+        QTest::newRow("keyboards alone") << QStringList{u"keyboard-us"_s}
+                                         << QStringList{u"keyboard-us"_s, u"keyboard-ru"_s};
+        // The desktop's layouts take the keyboards' place; the engine stays, after them.
+        QTest::newRow("with an engine") << QStringList{u"keyboard-us"_s, u"hangul"_s}
+                                        << QStringList{u"keyboard-us"_s, u"keyboard-ru"_s, u"hangul"_s};
+    }
+
     void theWholeRound()
     {
+        QFETCH(QStringList, group);
+        QFETCH(QStringList, given);
         const QString display = qEnvironmentVariable("DISPLAY");
         const TemporaryHome home;
         ScopedEnvironment environment("DISPLAY", display);
@@ -72,9 +107,8 @@ private Q_SLOTS:
         environment.set("PATH", bin.path() + u':' + qEnvironmentVariable("PATH"));
         writeFile(home.filePath(u".config/kxkbrc"_s),
                   "[Layout]\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n");
-        writeFile(home.filePath(u".config/fcitx5/profile"_s),
-                  "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=keyboard-us\n\n"
-                  "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n[GroupOrder]\n0=Default\n");
+        const QString profile = home.filePath(u".config/fcitx5/profile"_s);
+        writeFile(profile, profileOf(group));
         // The processes of this round alone: a Fcitx5 of the same user elsewhere on the machine would pass for its.
         const QString processes = home.filePath(u"proc"_s);
         QVERIFY(QDir().mkpath(processes));
@@ -119,7 +153,9 @@ private Q_SLOTS:
         click(dialog, u"Use these"_s);
         COMPARE_EVENTUALLY(rowTitled(dialog, u"Give Fcitx5 your keyboard layouts"_s).text,
                            u"Fcitx5 has 2 keyboard layouts to switch between."_s);
-        QCOMPARE(bridge.groupInputMethods(), (QStringList{u"keyboard-us"_s, u"keyboard-ru"_s}));
+        QCOMPARE(bridge.groupInputMethods(), given);
+        COMPARE_EVENTUALLY(savedGroup(profile), given);
+        QCOMPARE(Fcitx5Integration::iniValue(profile, u"Groups/0"_s, u"Default Layout"_s), u"us"_s);
         QCOMPARE(headingOf(dialog), u"Tolvane switches layouts through Fcitx5"_s);
         click(dialog, u"Use Alt+Shift"_s);
         QCOMPARE(rowTitled(dialog, u"Use your desktop's switch keys (optional)"_s).mark, u"Done"_s);
