@@ -290,10 +290,10 @@ private Q_SLOTS:
             typeOnAsTheOfferComes(program, 0);
             QVERIFY(program.shows(offer));
             QCOMPARE(program.log().count(offered), 1);
-            QCOMPARE(program.log().count(boxFocus), 0);
+            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
             program.click("Set up…");
             QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + first + ", ru."));
-            QVERIFY(pressButton(program, "Use these"));
+            program.clickOnceHeard("WaylandSetupDialog", 1, "Use these");
             QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
             // The shell keeps the first layout alone, and Fcitx5 switches between both, from the shell's; the
             // sources wait in the record for the removal.

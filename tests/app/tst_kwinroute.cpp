@@ -34,51 +34,9 @@ constexpr auto fieldFocus = "Fcitx5 bridge: focus on";
 constexpr auto warning = "Toast[ warning ] Wrong keyboard layout?";
 constexpr auto russian = "Keyboard layout switched to \"ru\"";
 
-constexpr auto keyboardGoesTo = "Wayland: Tolvane window with the keyboard: ";
 constexpr auto offered = "offering the setup at its layouts.";
 /// Typed at full speed from the moment a field has the keyboard, which is when the set-up offers itself.
 constexpr auto typedAsTheOfferComes = "privet mir ";
-
-/// How often this run's windows of the class have had the keyboard.
-qsizetype focusesOf(const RunningProgram &program, const QString &window)
-{
-    return program.log().count(keyboardGoesTo + window + '\n');
-}
-
-/// A click into a window that KWin has only just shown may be lost, though the window has the keyboard and its button
-/// takes input. Qt draws a button that the pointer is on in another colour: once it does, the window hears the pointer,
-/// and the click waits for that. \a times is how often the window has had the keyboard by then.
-void clickOnceFocused(RunningProgram &program, const QString &window, qsizetype times, const QString &button)
-{
-    waitUntil(qPrintable(window + " has the keyboard"), [&] { return focusesOf(program, window) >= times; });
-    if (!program.enables(button))
-        qFatal("%s takes no input", qPrintable(button));
-    const NestedScreen &screen = *NestedScreen::current();
-    const QRect place = program.placeOfLast(button);
-    const QRect onDesktop(screen.onDesktop(place.topLeft()), place.size());
-    // The pointer may rest on the spot already, where the last window had a button of its own. KWin tells a window
-    // that comes under a resting pointer nothing of it, while Qt may draw the button under the pointer as it shows the
-    // window, and then not hear the pointer leave. So the pointer goes on and off the button, staying in the window,
-    // until the button's picture changes.
-    const QPoint off = onDesktop.center() - QPoint(0, onDesktop.height() / 2 + 4);
-    desktop().movePointer(off);
-    QImage resting;
-    waitUntil("the button comes to rest", [&] {
-        const QImage now = desktop().screenshot().copy(onDesktop);
-        return std::exchange(resting, now) == now;
-    });
-    bool on = false;
-    auto lastMove = std::chrono::steady_clock::now() - 1h;
-    waitUntil(qPrintable(button + " of " + window + " shows the pointer"), [&] {
-        if (std::chrono::steady_clock::now() - lastMove >= 100ms) {
-            on = !on;
-            desktop().movePointer(on ? onDesktop.center() : off);
-            lastMove = std::chrono::steady_clock::now();
-        }
-        return desktop().screenshot().copy(onDesktop) != resting;
-    });
-    program.click(button);
-}
 
 /// Fcitx5 tells the program that a field has the focus as it asks KWin for the field's keys, and keys that KWin has
 /// before it has handled that go to the field past Fcitx5. Once Fcitx5 has answered a call, its request is with KWin,
@@ -221,9 +179,9 @@ void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, c
         entries = entriesIn(now);
         return resting && entries.size() == entryCount;
     });
-    const qsizetype focuses = focusesOf(program, "WaylandSetupDialog");
+    const qsizetype focuses = program.keyboardFocusesOf("WaylandSetupDialog");
     session.click(menu.topLeft() + QPoint(menu.width() / 2, entries.at(1).center().y()));
-    waitUntil("the set-up has the keyboard", [&] { return focusesOf(program, "WaylandSetupDialog") > focuses; });
+    waitUntil("the set-up has the keyboard", [&] { return program.keyboardFocusesOf("WaylandSetupDialog") > focuses; });
 }
 
 } // namespace
@@ -278,10 +236,10 @@ private Q_SLOTS:
         {
             RunningProgram program;
             QVERIFY(program.shows("Set up Tolvane for Wayland"));
-            const qsizetype boxes = focusesOf(program, "QDialog");
-            clickOnceFocused(program, "WaylandSetupDialog", 1, "Open settings");
+            const qsizetype boxes = program.keyboardFocusesOf("QDialog");
+            program.clickOnceHeard("WaylandSetupDialog", 1, "Open settings");
             QVERIFY(program.shows("Settings did not open"));
-            clickOnceFocused(program, "QDialog", boxes + 1, "OK");
+            program.clickOnceHeard("QDialog", boxes + 1, "OK");
             chooseFcitx5OnTheVirtualKeyboardPage();
             program.click("Check again");
             QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
@@ -326,10 +284,10 @@ private Q_SLOTS:
             typeOnAsTheOfferComes(session, program, 0);
             QVERIFY(program.shows(offer));
             QCOMPARE(program.log().count(offered), 1);
-            QCOMPARE(focusesOf(program, "WaylandSetupDialog"), 0);
+            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
             program.click("Set up…");
             QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + names + "."));
-            clickOnceFocused(program, "WaylandSetupDialog", 1, "Use these");
+            program.clickOnceHeard("WaylandSetupDialog", 1, "Use these");
             if (!program.shows(
                     QString("Fcitx5 has %1 keyboard layouts to switch between.").arg(layouts.count(',') + 1)))
                 QFAIL(readFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile").constData());
@@ -370,11 +328,11 @@ private Q_SLOTS:
             writeFile(kxkbrc, kdeLayouts(chosenSince));
 
         openSetUpFromTheTray(session, program, desktopDisplay);
-        const qsizetype boxes = focusesOf(program, "QDialog");
+        const qsizetype boxes = program.keyboardFocusesOf("QDialog");
         program.click("Remove…");
-        clickOnceFocused(program, "QDialog", boxes + 1, "Remove");
+        program.clickOnceHeard("QDialog", boxes + 1, "Remove");
         QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
-        clickOnceFocused(program, "QDialog", boxes + 2, "OK");
+        program.clickOnceHeard("QDialog", boxes + 2, "OK");
         QCOMPARE(program.process().exitCode(), 0);
         // Its settings and log stay, as with any program. What the set-up changed is as it was, and KDE has its layouts
         // back, or those that the user chose since. The choice on the Virtual Keyboard page is the user's, and the

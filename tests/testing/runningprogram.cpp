@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <chrono>
 #include <csignal>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -147,6 +150,45 @@ QRect RunningProgram::placeOf(const QString &text)
 QRect RunningProgram::placeOfLast(const QString &text)
 {
     return restingPlace(text, true);
+}
+
+qsizetype RunningProgram::keyboardFocusesOf(const QString &windowClass) const
+{
+    return log().count("Wayland: Tolvane window with the keyboard: " + windowClass + '\n');
+}
+
+void RunningProgram::clickOnceHeard(const QString &windowClass, qsizetype times, const QString &button)
+{
+    waitUntil(qPrintable(windowClass + " has the keyboard"), [&] { return keyboardFocusesOf(windowClass) >= times; });
+    if (!enables(button))
+        qFatal("%s takes no input", qPrintable(button));
+    // Qt draws a button that the pointer is on in another colour: once it does, the window hears the pointer, and the
+    // click waits for that.
+    const NestedScreen &screen = *NestedScreen::current();
+    const QRect place = placeOfLast(button);
+    const QRect onDesktop(screen.onDesktop(place.topLeft()), place.size());
+    // The pointer may rest on the spot already, where the last window had a button of its own. A compositor may tell a
+    // window that comes under a resting pointer nothing of it, while Qt may draw the button under the pointer as it
+    // shows the window, and then not hear the pointer leave. So the pointer goes on and off the button, staying in the
+    // window, until the button's picture changes.
+    const QPoint off = onDesktop.center() - QPoint(0, onDesktop.height() / 2 + 4);
+    desktop().movePointer(off);
+    QImage resting;
+    waitUntil("the button comes to rest", [&] {
+        const QImage now = desktop().screenshot().copy(onDesktop);
+        return std::exchange(resting, now) == now;
+    });
+    bool on = false;
+    auto lastMove = std::chrono::steady_clock::now() - 1h;
+    waitUntil(qPrintable(button + " of " + windowClass + " shows the pointer"), [&] {
+        if (std::chrono::steady_clock::now() - lastMove >= 100ms) {
+            on = !on;
+            desktop().movePointer(on ? onDesktop.center() : off);
+            lastMove = std::chrono::steady_clock::now();
+        }
+        return desktop().screenshot().copy(onDesktop) != resting;
+    });
+    click(button);
 }
 
 QRect RunningProgram::restingPlace(const QString &text, bool last)

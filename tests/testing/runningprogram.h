@@ -52,6 +52,13 @@ public:
     /// Where click() clicks for \a text: the last thing that names it.
     QRect placeOfLast(const QString &text);
 
+    /// On Wayland: how often this run's windows of the class (such as "WaylandSetupDialog") have had the keyboard.
+    qsizetype keyboardFocusesOf(const QString &windowClass) const;
+    /// On Wayland: clicks \a button of the window of that class once the window has had the keyboard \a times times
+    /// and hears the pointer. A compositor may lose a click into a window that it has only just shown, though the
+    /// window has the keyboard and its button takes input.
+    void clickOnceHeard(const QString &windowClass, qsizetype times, const QString &button);
+
 private:
     QRect restingPlace(const QString &text, bool last);
 

@@ -270,7 +270,7 @@ void MainWindow::setFcitx5SetupDeclined(bool declined)
     m_config.settings().setFcitx5SetupDeclined(declined);
     saveConfig();
     qInfo() << (declined ? "Fcitx5 setup: \"Not now\"; it opens from the tray menu only."
-                         : "Fcitx5 setup: opened from the tray; it may open by itself again.");
+                         : "Fcitx5 setup: opened by the user; it may open by itself again.");
 }
 
 MainWindowParts MainWindow::parts()
