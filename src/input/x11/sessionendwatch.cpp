@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cstdlib>
 
 #include <X11/Xlib.h>
@@ -10,22 +11,28 @@
 
 namespace {
 
-const SessionEndWatch::Callback *armedCallback = nullptr;
+/// What Qt ends the process with once it finds its connection broken.
+constexpr int lostExitStatus = 1;
+
+std::atomic<const SessionEndWatch::Callback *> armedCallback = nullptr;
 XIOErrorHandler previousHandler = nullptr;
+Display *qtDisplay = nullptr;
 xcb_connection_t *qtConnection = nullptr;
 
 void reportLossOnce()
 {
-    if (const auto *callback = std::exchange(armedCallback, nullptr); callback && *callback)
+    if (const auto *callback = armedCallback.exchange(nullptr); callback && *callback)
         (*callback)(SessionEndWatch::Reason::X11ConnectionLost);
 }
 
 int onDisplayLost(Display *display)
 {
     reportLossOnce();
-    if (previousHandler)
-        return previousHandler(display);
-    std::exit(1);
+    // Qt looks at its connection before it handles a batch of events and has Xlib flush after it, so a loss during
+    // the batch reaches Xlib first. Ending as Qt would keeps the end the same whichever of the two sees it.
+    if (display == qtDisplay || !previousHandler)
+        std::exit(lostExitStatus);
+    return previousHandler(display);
 }
 
 /// Qt reads its own connection past Xlib, is usually the first to find it broken, and then simply calls exit().
@@ -35,11 +42,10 @@ void onExit()
         reportLossOnce();
 }
 
-xcb_connection_t *connectionOfQt()
+const QNativeInterface::QX11Application *x11OfQt()
 {
     const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    const auto *x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    return application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
 }
 
 } // namespace
@@ -49,7 +55,10 @@ SessionEndWatch::SessionEndWatch(Callback callback)
 {
     Q_ASSERT(!armedCallback);
     armedCallback = &m_callback;
-    qtConnection = connectionOfQt();
+    if (const auto *x11 = x11OfQt()) {
+        qtDisplay = x11->display();
+        qtConnection = x11->connection();
+    }
     previousHandler = XSetIOErrorHandler(onDisplayLost);
     [[maybe_unused]] static const int exitHookRegistered = std::atexit(onExit);
     qInfo("Session-end watch armed.");
@@ -59,5 +68,6 @@ SessionEndWatch::~SessionEndWatch()
 {
     XSetIOErrorHandler(std::exchange(previousHandler, nullptr));
     qtConnection = nullptr;
+    qtDisplay = nullptr;
     armedCallback = nullptr;
 }

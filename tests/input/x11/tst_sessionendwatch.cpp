@@ -15,6 +15,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reachesCallback");
         QTest::addColumn<int>("exitCode");
         QTest::newRow("noticed by Qt") << "qt" << true << 1;
+        QTest::newRow("Qt's connection, noticed by Xlib first") << "qt busy" << true << 1;
         QTest::newRow("noticed by Xlib, which goes on to the earlier handler") << "xlib" << true << 3;
         QTest::newRow("after the watch is destroyed") << "disarmed" << false << 3;
     }
