@@ -1,6 +1,7 @@
 #include "fcitx5/setup/setupsteps.h"
 
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "support/userfile.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
@@ -248,32 +249,56 @@ private Q_SLOTS:
     void givesKdeLayoutsBackAsFcitx5LeftThem_data()
     {
         QTest::addColumn<QByteArray>("since");
-        QTest::addColumn<bool>("givenBack");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("error");
         const QByteArray us = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
-        QTest::newRow("Fcitx5's us") << us << true;
+        const QByteArray usRu = "[Layout]\nDisplayNames=\nLayoutList=us,ru\nUse=true\nVariantList=,phonetic\n";
+        const QByteArray flagged = QByteArray(usRu).replace("List=", "List[$e]=").replace("Names=", "Names[$e]=");
+        const auto locked = u"KDE's keyboard layouts us, ru-phonetic could not be put back, as kxkbrc is locked "
+                            "against changes"_s;
+        const auto keep = [](const QByteArray &since) { return since; };
+        QTest::newRow("Fcitx5's us") << us << true << usRu << QString();
         QTest::newRow("Fcitx5's de, which the user never had")
-            << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de\nUse=true\nVariantList=\n") << true;
+            << QByteArray(us).replace("=us", "=de") << true << usRu << QString();
         QTest::newRow("with KDE's suffixes")
-            << QByteArray("[Layout]\nDisplayNames[$e]=\nLayoutList[$e]=us\nUse=true\nVariantList[$e]=\n") << true;
-        QTest::newRow("a layout added") << QByteArray(
-            "[Layout]\nDisplayNames=,,\nLayoutList=us,ru,de\nUse=true\nVariantList=,phonetic,\n")
-                                        << false;
-        QTest::newRow("two others chosen since")
-            << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de,fr\nUse=true\nVariantList=,\n") << false;
-        QTest::newRow("none") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=\nUse=true\nVariantList=\n") << false;
-        QTest::newRow("one, not as Fcitx5 writes it") << QByteArray("[Layout]\nLayoutList=de\nVariantList=\n") << false;
-        QTest::newRow("one with a short name") << QByteArray(us).replace("DisplayNames=", "DisplayNames=en") << false;
-        QTest::newRow("one not in use") << QByteArray(us).replace("Use=true", "Use=false") << false;
-        QTest::newRow("locked") << QByteArray(us).replace("[Layout]", "[Layout][$i]") << false;
-        QTest::newRow("locked, the whole file") << "[$i]\n" + us << false;
-        QTest::newRow("the file gone") << QByteArray() << false;
+            << QByteArray(us).replace("List=", "List[$e]=").replace("Names=", "Names[$e]=") << true << flagged
+            << QString();
+        QTest::newRow("Fcitx5's plain keys after KDE's flagged ones")
+            << flagged + "DisplayNames=\nLayoutList=us\nVariantList=\n"
+            << true << flagged << QString();
+        QTest::newRow("a lock on another key")
+            << QByteArray(us).replace("Use=", "Options[$i]=caps:ctrl_modifier\nUse=") << true
+            << QByteArray(usRu).replace("Use=", "Options[$i]=caps:ctrl_modifier\nUse=") << QString();
+        const QByteArray added = "[Layout]\nDisplayNames=,,\nLayoutList=us,ru,de\nUse=true\nVariantList=,phonetic,\n";
+        QTest::newRow("a layout added") << added << true << keep(added) << QString();
+        const QByteArray others = "[Layout]\nDisplayNames=\nLayoutList=de,fr\nUse=true\nVariantList=,\n";
+        QTest::newRow("two others chosen since") << others << true << keep(others) << QString();
+        const QByteArray none = "[Layout]\nDisplayNames=\nLayoutList=\nUse=true\nVariantList=\n";
+        QTest::newRow("none") << none << true << keep(none) << QString();
+        const QByteArray plain = "[Layout]\nLayoutList=de\nVariantList=\n";
+        QTest::newRow("one, not as Fcitx5 writes it") << plain << true << keep(plain) << QString();
+        const QByteArray named = QByteArray(us).replace("DisplayNames=", "DisplayNames=en");
+        QTest::newRow("one with a short name") << named << true << keep(named) << QString();
+        const QByteArray unused = QByteArray(us).replace("Use=true", "Use=false");
+        QTest::newRow("one not in use") << unused << true << keep(unused) << QString();
+        QTest::newRow("the file gone") << QByteArray() << true << QByteArray() << QString();
+        const QByteArray lockedKey = QByteArray(us).replace("LayoutList=", "LayoutList[$i]=");
+        QTest::newRow("the layouts locked") << lockedKey << true << keep(lockedKey) << locked;
+        const QByteArray lockedGroup = QByteArray(us).replace("[Layout]", "[Layout][$i]");
+        QTest::newRow("the group locked") << lockedGroup << true << keep(lockedGroup) << locked;
+        QTest::newRow("the whole file locked") << "[$i]\n" + us << true << "[$i]\n" + us << locked;
+        QTest::newRow("kxkbrc cannot be written")
+            << us << false << us << u"KDE's keyboard layouts us, ru-phonetic could not be put back"_s;
     }
 
-    /// Removal gives the layouts back only while they are as Fcitx5 left them.
+    /// Removal gives the layouts back only while they are as Fcitx5 left them, and says when it cannot.
     void givesKdeLayoutsBackAsFcitx5LeftThem()
     {
         QFETCH(QByteArray, since);
-        QFETCH(bool, givenBack);
+        QFETCH(bool, writable);
+        QFETCH(QByteArray, result);
+        QFETCH(QString, error);
         const TemporaryHome home;
         const FakeSystem system;
         const Unprivileged user(home);
@@ -286,19 +311,18 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(kxkbrc));
         else
             writeFile(kxkbrc, since);
-        QString error;
-        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        if (!writable)
+            setFileMode(home.filePath(u".config"_s), 0555);
+        QString reason;
+        QCOMPARE(removeIntegration(env, &reason), error.isEmpty());
+        QCOMPARE(reason, error);
         QCOMPARE(QFileInfo::exists(kxkbrc), !since.isNull());
-        if (!givenBack && !since.isNull())
-            QCOMPARE(readFile(kxkbrc), since);
-        if (givenBack) {
-            QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
-            QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"VariantList"_s), u",phonetic"_s);
-            // Each key keeps its line and its suffix.
-            QCOMPARE(readFile(kxkbrc).count('\n'), since.count('\n'));
-            QCOMPARE(readFile(kxkbrc).count("[$e]"), since.count("[$e]"));
-        }
-        QVERIFY(!hasTraces(env));
+        if (!since.isNull())
+            QCOMPARE(readFile(kxkbrc), result);
+        // The layouts that could not be given back are still in the record, for the next removal.
+        QCOMPARE(hasTraces(env), !error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
     }
 
     void tellsTheSessionWhereTheAddonIs()

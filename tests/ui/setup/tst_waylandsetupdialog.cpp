@@ -4,6 +4,7 @@
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/fakesystem.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "testing/files.h"
