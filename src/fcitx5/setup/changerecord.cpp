@@ -23,6 +23,7 @@ constexpr auto cinnamonSourcesKey = "cinnamonSources"_L1;
 constexpr auto blocksKey = "blocks"_L1;
 constexpr auto triggerKeysKey = "triggerKeys"_L1;
 constexpr auto kdeLayoutsKey = "kdeLayouts"_L1;
+constexpr auto kwinNamedFcitx5Key = "kwinNamedFcitx5"_L1;
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -60,6 +61,7 @@ ChangeRecord readChangeRecord(const QString &path)
     record.gnomeSources = object.value(gnomeSourcesKey).toString();
     record.cinnamonSources = object.value(cinnamonSourcesKey).toString();
     record.kdeLayouts = object.value(kdeLayoutsKey).toObject();
+    record.kwinNamedFcitx5 = object.value(kwinNamedFcitx5Key).toBool();
     return record;
 }
 
@@ -92,6 +94,8 @@ bool writeChangeRecord(const QString &path, const ChangeRecord &record)
         object.insert(triggerKeysKey, QJsonArray::fromStringList(record.triggerKeys));
     if (!record.kdeLayouts.isEmpty())
         object.insert(kdeLayoutsKey, record.kdeLayouts);
+    if (record.kwinNamedFcitx5)
+        object.insert(kwinNamedFcitx5Key, true);
     return writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)).status
            == WriteResult::Status::Written;
 }

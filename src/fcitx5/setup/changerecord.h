@@ -22,6 +22,9 @@ struct ChangeRecord
     /// KDE's layout keys of kxkbrc from before Fcitx5 ran under KWin, which rewrites them to its own; removal puts
     /// them back.
     QJsonObject kdeLayouts = {};
+    /// Whether kwinrc has named Fcitx5 as KWin's input method since KDE's layouts were entered: from then on, kxkbrc in
+    /// the form in which Fcitx5 writes it is Fcitx5's doing, not the user's choice.
+    bool kwinNamedFcitx5 = false;
 
     bool operator==(const ChangeRecord &) const = default;
 };

@@ -373,14 +373,21 @@ QJsonObject kdeLayoutValues(const Environment &env)
 
 bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error)
 {
-    ChangeRecord record = readChangeRecord(env.recordPath);
-    QJsonObject layouts = kdeLayoutValues(env);
-    // Once KWin starts Fcitx5, kxkbrc holds Fcitx5's layout and no longer the user's.
-    if (kwinStartsFcitx5(env))
-        layouts = record.kdeLayouts.isEmpty() ? seenBefore : record.kdeLayouts;
-    if (layouts.isEmpty() || layouts == record.kdeLayouts)
+    const ChangeRecord record = readChangeRecord(env.recordPath);
+    ChangeRecord kept = record;
+    const bool named = kwinStartsFcitx5(env);
+    // Once KWin has named Fcitx5, kxkbrc holds Fcitx5's layout and no longer the user's, and kxkbrc in Fcitx5's form
+    // stays Fcitx5's doing when the user chooses no input method again.
+    if (named || (record.kwinNamedFcitx5 && holdsFcitx5sKdeLayout(env))) {
+        if (record.kdeLayouts.isEmpty())
+            kept.kdeLayouts = seenBefore;
+    } else if (QJsonObject live = kdeLayoutValues(env); !live.isEmpty()) {
+        kept.kdeLayouts = std::move(live);
+    }
+    kept.kwinNamedFcitx5 = record.kwinNamedFcitx5 || (named && !kept.kdeLayouts.isEmpty());
+    if (kept == record)
         return true;
-    if (!recordFirst(env.recordPath, record, [&](ChangeRecord &r) { r.kdeLayouts = layouts; }))
+    if (!writeChangeRecord(env.recordPath, kept))
         return failWith(error, recordFailureText());
     return true;
 }

@@ -29,9 +29,10 @@ QJsonObject kdeLayoutValues(const Environment &env);
 /// take the user's other layouts away: the set-up takes them before that, the dialog offers them to Fcitx5 and the
 /// removal puts them back.
 ///
-/// While kwinrc does not name Fcitx5 as KWin's input method, they are taken afresh from kxkbrc, so that the record
-/// follows the user's changes. Once it does, the record stays as it is; without one, \a seenBefore (what the caller
-/// read of kxkbrc before then) is entered. No layout at all changes nothing.
+/// They are taken afresh from kxkbrc, so that the record follows the user's changes, until kwinrc names Fcitx5. From
+/// then on the record keeps its layouts, and once kwinrc has named Fcitx5, the record remembers that and keeps them
+/// against a kxkbrc in Fcitx5's form, whatever kwinrc names later. Without layouts in the record, \a seenBefore (what
+/// the caller read of kxkbrc before Fcitx5 was named) is entered. No layout at all changes nothing.
 bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: the record, an addon file or a marked block.

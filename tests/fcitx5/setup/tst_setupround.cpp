@@ -44,6 +44,12 @@ void chooseFcitx5InKWin(const TemporaryHome &home)
               "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
 }
 
+/// What the page writes for None, when the choice of Fcitx5 was all that kwinrc held.
+void chooseNoneInKWin(const TemporaryHome &home)
+{
+    writeFile(home.filePath(u".config/kwinrc"_s), {});
+}
+
 void setGsetting(const QString &schema, const QString &key, const QString &value)
 {
     runProgram(u"gsettings"_s, {u"set"_s, schema, key, value});
@@ -196,35 +202,47 @@ private Q_SLOTS:
     void recordsKdeLayoutsAtEachPress_data()
     {
         QTest::addColumn<QByteArray>("recorded");
+        QTest::addColumn<bool>("namedBetween");
         QTest::addColumn<QByteArray>("kxkbrc");
         QTest::addColumn<bool>("fcitx5Chosen");
         QTest::addColumn<QByteArray>("seenBefore");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the first press") << QByteArray() << QByteArray("[Layout]\nLayoutList=us,ru\n") << false
+        const QByteArray fcitx5sUs = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
+        QTest::newRow("the first press") << QByteArray() << false << QByteArray("[Layout]\nLayoutList=us,ru\n") << false
                                          << QByteArray() << u"us,ru"_s;
-        QTest::newRow("a layout added since") << QByteArray("us,ru") << QByteArray("[Layout]\nLayoutList=us,ru,de\n")
-                                              << false << QByteArray() << u"us,ru,de"_s;
+        QTest::newRow("a layout added since")
+            << QByteArray("us,ru") << false << QByteArray("[Layout]\nLayoutList=us,ru,de\n") << false << QByteArray()
+            << u"us,ru,de"_s;
         QTest::newRow("a layout taken out since")
-            << QByteArray("us,ru,de") << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray() << u"de"_s;
+            << QByteArray("us,ru,de") << false << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray()
+            << u"de"_s;
+        QTest::newRow("one in Fcitx5's form, before KWin named it")
+            << QByteArray("us,ru") << false << QByteArray(fcitx5sUs).replace("=us", "=de") << false << QByteArray()
+            << u"de"_s;
         QTest::newRow("KDE's suffixes, a locked group")
-            << QByteArray() << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
+            << QByteArray() << false << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
             << u"de,ru"_s;
-        QTest::newRow("no layout at all")
-            << QByteArray("us,ru") << QByteArray("[Layout]\nUse=false\n") << false << QByteArray() << u"us,ru"_s;
+        QTest::newRow("no layout at all") << QByteArray("us,ru") << false << QByteArray("[Layout]\nUse=false\n")
+                                          << false << QByteArray() << u"us,ru"_s;
         QTest::newRow("Fcitx5 chosen: the record stays")
-            << QByteArray("us,ru,de") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\n") << true
-            << QByteArray("fr") << u"us,ru,de"_s;
+            << QByteArray("us,ru,de") << false << fcitx5sUs << true << QByteArray("fr") << u"us,ru,de"_s;
         QTest::newRow("Fcitx5 chosen by hand: what was seen before")
-            << QByteArray() << QByteArray("[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\n") << true
-            << QByteArray("de,ru") << u"de,ru"_s;
+            << QByteArray() << false << fcitx5sUs << true << QByteArray("de,ru") << u"de,ru"_s;
         QTest::newRow("Fcitx5 chosen, nothing seen")
-            << QByteArray() << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray() << QString();
+            << QByteArray() << false << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray() << QString();
+        QTest::newRow("None chosen again: Fcitx5's layout is still Fcitx5's")
+            << QByteArray("us,ru") << true << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
+        QTest::newRow("None chosen again, then two layouts")
+            << QByteArray("us,ru") << true << QByteArray("[Layout]\nLayoutList=de,fr\nUse=true\n") << false
+            << QByteArray() << u"de,fr"_s;
     }
 
-    /// The record follows the user's layouts until Fcitx5 is KWin's input method, which then rewrites them.
+    /// The record follows the user's layouts until Fcitx5 is KWin's input method, which then rewrites them; from then
+    /// on kxkbrc in Fcitx5's form is never the user's choice.
     void recordsKdeLayoutsAtEachPress()
     {
         QFETCH(QByteArray, recorded);
+        QFETCH(bool, namedBetween);
         QFETCH(QByteArray, kxkbrc);
         QFETCH(bool, fcitx5Chosen);
         QFETCH(QByteArray, seenBefore);
@@ -236,6 +254,11 @@ private Q_SLOTS:
         if (!recorded.isEmpty()) {
             writeFile(kxkbrcPath, "[Layout]\nLayoutList=" + recorded + '\n');
             QVERIFY(keepKdeLayouts(env, {}));
+        }
+        if (namedBetween) {
+            chooseFcitx5InKWin(home);
+            QVERIFY(keepKdeLayouts(env, {}));
+            chooseNoneInKWin(home);
         }
         writeFile(kxkbrcPath, kxkbrc);
         if (fcitx5Chosen)
