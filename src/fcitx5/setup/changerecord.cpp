@@ -24,6 +24,7 @@ constexpr auto blocksKey = "blocks"_L1;
 constexpr auto triggerKeysKey = "triggerKeys"_L1;
 constexpr auto kdeLayoutsKey = "kdeLayouts"_L1;
 constexpr auto kwinNamedFcitx5Key = "kwinNamedFcitx5"_L1;
+constexpr auto kwinInputMethodKey = "kwinInputMethod"_L1;
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -62,6 +63,8 @@ ChangeRecord readChangeRecord(const QString &path)
     record.cinnamonSources = object.value(cinnamonSourcesKey).toString();
     record.kdeLayouts = object.value(kdeLayoutsKey).toObject();
     record.kwinNamedFcitx5 = object.value(kwinNamedFcitx5Key).toBool();
+    if (const QJsonValue inputMethod = object.value(kwinInputMethodKey); inputMethod.isString())
+        record.kwinInputMethod = inputMethod.toString();
     return record;
 }
 
@@ -96,6 +99,9 @@ bool writeChangeRecord(const QString &path, const ChangeRecord &record)
         object.insert(kdeLayoutsKey, record.kdeLayouts);
     if (record.kwinNamedFcitx5)
         object.insert(kwinNamedFcitx5Key, true);
+    // Also when empty: KWin started no input method then.
+    if (record.kwinInputMethod)
+        object.insert(kwinInputMethodKey, *record.kwinInputMethod);
     return writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)).status
            == WriteResult::Status::Written;
 }

@@ -287,10 +287,19 @@ QString kxkbrcPath(const Environment &env)
     return env.configHome + "/kxkbrc"_L1;
 }
 
+QString kwinrcPath(const Environment &env)
+{
+    return env.configHome + "/kwinrc"_L1;
+}
+
+QString kwinInputMethod(const Environment &env)
+{
+    return iniValue(kwinrcPath(env), u"Wayland"_s, u"InputMethod"_s);
+}
+
 bool kwinStartsFcitx5(const Environment &env)
 {
-    return iniValue(env.configHome + "/kwinrc"_L1, u"Wayland"_s, u"InputMethod"_s)
-        .contains("fcitx"_L1, Qt::CaseInsensitive);
+    return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
 }
 
 bool holdsFcitx5sKdeLayout(const Environment &env)

@@ -68,6 +68,9 @@ QString fcitx5ConfigPath(const Environment &env);
 QString fcitx5AutostartPath(const Environment &env);
 QString ibusUnitMaskPath(const Environment &env);
 QString kxkbrcPath(const Environment &env);
+QString kwinrcPath(const Environment &env);
+/// What kwinrc names as the input method that KWin starts, a desktop file; empty for none.
+QString kwinInputMethod(const Environment &env);
 /// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
 bool kwinStartsFcitx5(const Environment &env);
 /// Whether kxkbrc holds KDE's layouts in the form in which Fcitx5 writes them under KWin: one layout, whichever it

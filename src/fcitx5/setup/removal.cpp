@@ -18,6 +18,8 @@ namespace Fcitx5Integration {
 namespace {
 
 const QString layoutGroup = u"Layout"_s;
+const QString kwinGroup = u"Wayland"_s;
+const QString kwinInputMethodKey = u"InputMethod"_s;
 constexpr auto keyboardPrefix = "keyboard-"_L1;
 
 /// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
@@ -48,9 +50,12 @@ public:
                        u"GNOME's input sources could not be put back"_s);
         putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,
                        u"Cinnamon's keyboard layouts could not be put back"_s);
+        putKWinInputMethodBack();
         takeTriggerKeysOut();
         // Last, so that a failure there is the reason given: it names the layouts that the user would miss.
         putKdeLayoutsBack();
+        if (m_kwinInputMethodPutBack)
+            m_env.reloadKWinInputMethod();
 
         if (m_ok) {
             removeChangeRecord(m_env.recordPath);
@@ -204,6 +209,27 @@ private:
         return names.join(", "_L1);
     }
 
+    /// When KWin started no input method before the set-up, kwinrc goes back to none, as System Settings writes it, so
+    /// that no login starts Fcitx5 and shrinks KDE's layouts again. Another input method before, or a record from
+    /// before this was noted, leaves kwinrc to the user; so does a kwinrc that no longer names Fcitx5, or a lock.
+    void putKWinInputMethodBack()
+    {
+        const bool noneBefore = m_record.kwinInputMethod && m_record.kwinInputMethod->isEmpty();
+        if (!noneBefore || !kwinStartsFcitx5(m_env))
+            return;
+        const QString path = kwinrcPath(m_env);
+        if (isLockedIniKey(path, kwinGroup, kwinInputMethodKey))
+            return;
+        QByteArray bytes;
+        if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
+            || writeAtomically(path, withoutIniKey(bytes, kwinGroup, kwinInputMethodKey)).status
+                   != WriteResult::Status::Written) {
+            fail(u"KWin's Virtual Keyboard could not be set back to None"_s);
+            return;
+        }
+        m_kwinInputMethodPutBack = true;
+    }
+
     void takeTriggerKeysOut()
     {
         if (m_record.triggerKeys.isEmpty())
@@ -231,6 +257,7 @@ private:
     ChangeRecord m_record;
     bool m_ok = true;
     QString m_reason;
+    bool m_kwinInputMethodPutBack = false;
 };
 
 } // namespace

@@ -371,7 +371,12 @@ QJsonObject kdeLayoutValues(const Environment &env)
     return values;
 }
 
-bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error)
+KdeSettings kdeSettings(const Environment &env)
+{
+    return {kdeLayoutValues(env), kwinInputMethod(env)};
+}
+
+bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error)
 {
     const ChangeRecord record = readChangeRecord(env.recordPath);
     ChangeRecord kept = record;
@@ -380,11 +385,13 @@ bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QStri
     // stays Fcitx5's doing when the user chooses no input method again.
     if (named || (record.kwinNamedFcitx5 && holdsFcitx5sKdeLayout(env))) {
         if (record.kdeLayouts.isEmpty())
-            kept.kdeLayouts = seenBefore;
+            kept.kdeLayouts = seenBefore.layouts;
     } else if (QJsonObject live = kdeLayoutValues(env); !live.isEmpty()) {
         kept.kdeLayouts = std::move(live);
     }
     kept.kwinNamedFcitx5 = record.kwinNamedFcitx5 || (named && !kept.kdeLayouts.isEmpty());
+    if (!QFileInfo::exists(env.recordPath))
+        kept.kwinInputMethod = named && seenBefore.kwinInputMethod ? *seenBefore.kwinInputMethod : kwinInputMethod(env);
     if (kept == record)
         return true;
     if (!writeChangeRecord(env.recordPath, kept))

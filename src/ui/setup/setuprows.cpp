@@ -90,7 +90,7 @@ QPushButton *WaylandSetupDialog::makeRowButton(const QString &text)
 {
     QPushButton *button = makeButton(text, m_rows);
     // Before what the button does, which may lead to Fcitx5 rewriting KDE's layouts.
-    connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::keepKdeLayouts);
+    connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::keepKdeSettings);
     return button;
 }
 

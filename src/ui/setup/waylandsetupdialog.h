@@ -2,10 +2,10 @@
 
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/environment.h"
+#include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
 
 #include <QDialog>
-#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -69,7 +69,7 @@ private:
     // The actions.
     void installFcitx5();
     void installAddon();
-    void keepKdeLayouts();
+    void keepKdeSettings();
     void selectFcitx5();
     void addSwitchKeys();
     void giveLayoutsToFcitx5(const QStringList &inputMethods, bool merge);
@@ -95,8 +95,9 @@ private:
     Fcitx5Integration::SwitchKeys m_switchKeys;
     bool m_hasSwitchKeys = false;
     QStringList m_desktopLayouts;
-    /// KDE's layouts as they stood while Fcitx5 was not yet KWin's input method, which then rewrites them.
-    QJsonObject m_kdeLayoutsBefore;
+    /// KDE's layouts and KWin's input method as they stood while Fcitx5 was not yet KWin's input method, which then
+    /// rewrites the layouts.
+    Fcitx5Integration::KdeSettings m_kdeBefore;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
     bool m_rowsBuilt = false;

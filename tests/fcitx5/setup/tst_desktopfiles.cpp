@@ -341,6 +341,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), "{\n    \"dirs\": [\n    ],\n    \"files\": [\n        \"/a\"\n    ]\n}\n");
         writeFile(path, R"({"files": ["/a", 7], "gnomeSources": 3, "blocks": "x", "extra": 1})");
         QCOMPARE(readChangeRecord(path), (ChangeRecord{.files = {u"/a"_s, QString()}}));
+
+        // KWin that started no input method before the set-up is told apart from a record from before that was noted.
+        QVERIFY(writeChangeRecord(path, {.kwinInputMethod = QString()}));
+        QCOMPARE(readChangeRecord(path).kwinInputMethod, QString());
+        writeFile(path, R"({"kwinInputMethod": null})");
+        QCOMPARE(readChangeRecord(path).kwinInputMethod, std::nullopt);
     }
 
     void findsTheInstallCommand_data()

@@ -180,7 +180,7 @@ private Q_SLOTS:
         writeFile(kxkbrc, "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n"
                           "VariantList=,phonetic\n");
         const QJsonObject before = kdeLayoutValues(env);
-        QVERIFY(keepKdeLayouts(env, {}));
+        QVERIFY(keepKdeSettings(env, {}));
         QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts, before);
         QVERIFY(hasTraces(env));
 
@@ -253,11 +253,11 @@ private Q_SLOTS:
         const QString kxkbrcPath = home.filePath(u".config/kxkbrc"_s);
         if (!recorded.isEmpty()) {
             writeFile(kxkbrcPath, "[Layout]\nLayoutList=" + recorded + '\n');
-            QVERIFY(keepKdeLayouts(env, {}));
+            QVERIFY(keepKdeSettings(env, {}));
         }
         if (namedBetween) {
             chooseFcitx5InKWin(home);
-            QVERIFY(keepKdeLayouts(env, {}));
+            QVERIFY(keepKdeSettings(env, {}));
             chooseNoneInKWin(home);
         }
         writeFile(kxkbrcPath, kxkbrc);
@@ -265,7 +265,7 @@ private Q_SLOTS:
             chooseFcitx5InKWin(home);
         const QJsonObject before =
             seenBefore.isEmpty() ? QJsonObject() : QJsonObject{{u"LayoutList"_s, QString::fromUtf8(seenBefore)}};
-        QVERIFY(keepKdeLayouts(env, before));
+        QVERIFY(keepKdeSettings(env, {.layouts = before}));
         QTEST(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1).toString(), "expected");
     }
 
@@ -328,7 +328,7 @@ private Q_SLOTS:
         const Environment env = system.environment(u"KDE"_s, false);
         const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
         writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nVariantList=,phonetic\n");
-        QVERIFY(keepKdeLayouts(env, {}));
+        QVERIFY(keepKdeSettings(env, {}));
 
         if (since.isNull())
             QVERIFY(QFile::remove(kxkbrc));
@@ -346,6 +346,53 @@ private Q_SLOTS:
         QCOMPARE(hasTraces(env), !error.isEmpty());
         if (!error.isEmpty())
             QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
+    }
+
+    void setsKWinBackToNone_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("recordPredates");
+        QTest::addColumn<QByteArray>("since");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray desktops = "[Desktops]\nId_1=x\nNumber=1\n";
+        const QByteArray fcitx5 = "\n[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n";
+        const QByteArray maliit = "[Wayland]\nInputMethod[$e]=/usr/share/applications/com.github.maliit.desktop\n";
+        QTest::newRow("no kwinrc") << QByteArray() << false << fcitx5.mid(1) << QByteArray();
+        QTest::newRow("KWin's own groups") << desktops << false << desktops + fcitx5 << desktops;
+        QTest::newRow("another input method") << maliit << false << fcitx5.mid(1) << fcitx5.mid(1);
+        QTest::newRow("a record from before this was noted")
+            << desktops << true << desktops + fcitx5 << desktops + fcitx5;
+        QTest::newRow("None chosen since") << desktops << false << desktops << desktops;
+        QTest::newRow("locked") << desktops << false << "[$i]\n" + desktops + fcitx5 << "[$i]\n" + desktops + fcitx5;
+    }
+
+    /// Where KWin started no input method before, no login after the removal starts Fcitx5, which would shrink KDE's
+    /// layouts again.
+    void setsKWinBackToNone()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, recordPredates);
+        QFETCH(QByteArray, since);
+        QFETCH(QByteArray, after);
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"KDE"_s, false);
+        const QString kwinrc = home.filePath(u".config/kwinrc"_s);
+        writeFile(home.filePath(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,ru\n");
+        if (!before.isNull())
+            writeFile(kwinrc, before);
+        if (recordPredates)
+            QVERIFY(writeChangeRecord(env.recordPath, {}));
+        QVERIFY(keepKdeSettings(env, {}));
+        writeFile(kwinrc, since);
+        QVERIFY(keepKdeSettings(env, {}));
+
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QCOMPARE(readFile(kwinrc), after);
+        const QStringList told = system.calls().filter(u"gdbus emit --session --object-path /kwinrc"_s);
+        QCOMPARE(told.size(), after == since ? 0 : 1);
     }
 
     void tellsTheSessionWhereTheAddonIs()

@@ -480,6 +480,8 @@ private Q_SLOTS:
 
         QVERIFY(removeIntegration(env));
         QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+        // KWin started no input method when the set-up began, and starts none again.
+        QVERIFY(!kwinStartsFcitx5(env));
     }
 
     void removalAsksThenPutsBack_data()
