@@ -41,6 +41,16 @@ QString asSentence(const QString &detail)
 
 } // namespace
 
+void WaylandSetupDialog::takeStep(const std::function<void()> &step)
+{
+    // Before the step, which may lead to KWin starting Fcitx5, and Fcitx5 rewriting KDE's layouts at once.
+    if (m_snapshot.desktop == Desktop::Kde && !m_environment.x11Session) {
+        if (QString error; !Fcitx5Integration::keepKdeSettings(m_environment, m_kdeBefore, &error))
+            qWarning() << "Fcitx5 setup: KDE's settings could not be kept:" << error;
+    }
+    step();
+}
+
 void WaylandSetupDialog::installFcitx5()
 {
     const Fcitx5Integration::PackageCommand package = Fcitx5Integration::packageInstall(m_environment);
@@ -108,14 +118,6 @@ void WaylandSetupDialog::installFcitx5()
         m_installFailed = true;
     }
     rebuildNow();
-}
-
-void WaylandSetupDialog::keepKdeSettings()
-{
-    if (m_snapshot.desktop != Desktop::Kde || m_environment.x11Session)
-        return;
-    if (QString error; !Fcitx5Integration::keepKdeSettings(m_environment, m_kdeBefore, &error))
-        qWarning() << "Fcitx5 setup: KDE's settings could not be kept:" << error;
 }
 
 void WaylandSetupDialog::installAddon()

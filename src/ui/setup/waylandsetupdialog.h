@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class Fcitx5Bridge;
 class QLabel;
 class QPushButton;
@@ -64,12 +66,14 @@ private:
     void addConnectRow(const Fcitx5Integration::Status &status);
     void addLayoutsRow(const Fcitx5Integration::Status &status);
     void addSwitchKeysRow(const Fcitx5Integration::Status &status);
-    QPushButton *makeRowButton(const QString &text);
+    /// A row's button, which takes the step through takeStep; without a step, a button that does nothing.
+    QPushButton *makeRowButton(const QString &text, const std::function<void()> &step = {});
 
     // The actions.
+    /// Every button of a row runs its step through this, which first brings KDE's part of the record up to date.
+    void takeStep(const std::function<void()> &step);
     void installFcitx5();
     void installAddon();
-    void keepKdeSettings();
     void selectFcitx5();
     void addSwitchKeys();
     void giveLayoutsToFcitx5(const QStringList &inputMethods, bool merge);
