@@ -13,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
@@ -71,6 +72,25 @@ void chooseFcitx5OnTheVirtualKeyboardPage()
 {
     runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod",
                                   "/usr/share/applications/org.fcitx.Fcitx5.desktop"});
+}
+
+/// What the page writes for None.
+void chooseNoneOnTheVirtualKeyboardPage()
+{
+    runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod", "--delete"});
+}
+
+/// Whether KWin has an input method to run, as its virtual keyboard tells; it ends the one it ran when it has none.
+bool kwinHasAnInputMethod()
+{
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.kde.KWin", "/VirtualKeyboard", "org.freedesktop.DBus.Properties", "Get");
+    get << "org.kde.kwin.VirtualKeyboard"
+        << "available";
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), get, 30s);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qFatal("KWin does not tell whether it has an input method");
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 }
 
 /// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing, and
@@ -332,6 +352,7 @@ private Q_SLOTS:
         program.click("Remove…");
         program.clickOnceHeard("QDialog", boxes + 1, "Remove");
         QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
+        QVERIFY(program.shows("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"));
         program.clickOnceHeard("QDialog", boxes + 2, "OK");
         QCOMPARE(program.process().exitCode(), 0);
         // Its settings and log stay, as with any program. What the set-up changed is as it was, and KDE has its layouts
@@ -345,7 +366,16 @@ private Q_SLOTS:
         const QStringList left = leftBehind(before, setUp, snapshotOf(home), others);
         QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
         // But for the blank line that Fcitx5 writes after the group.
-        QCOMPARE(readFile(kxkbrc).trimmed(), kdeLayouts(chosenSince.isEmpty() ? layouts : chosenSince).trimmed());
+        const QByteArray kept = kdeLayouts(chosenSince.isEmpty() ? layouts : chosenSince).trimmed();
+        QCOMPARE(readFile(kxkbrc).trimmed(), kept);
+
+        // KWin started no input method before the set-up, and starts none again: it ends Fcitx5 now, and no login
+        // starts it to shrink KDE's layouts again, not even one before the user goes to the Virtual Keyboard page.
+        VERIFY_EVENTUALLY(!kwinHasAnInputMethod());
+        session.logInAgain();
+        QVERIFY(!kwinHasAnInputMethod());
+        chooseNoneOnTheVirtualKeyboardPage();
+        QCOMPARE(readFile(kxkbrc).trimmed(), kept);
     }
 };
 

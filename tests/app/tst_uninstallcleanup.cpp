@@ -1,4 +1,5 @@
 #include "fakesystem.h"
+#include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "testing/childprocess.h"
@@ -117,11 +118,28 @@ private Q_SLOTS:
 
     /// On Wayland nothing is heard without the integration, so taking it out in the set-up window ends the program,
     /// which then no longer starts at sign-in either.
+    void theSetUpWindowRemovesItAndClosesOnWayland_data()
+    {
+        QTest::addColumn<bool>("kwinStartedNone");
+        QTest::addColumn<QString>("instructions");
+        QTest::newRow("KWin chose Fcitx5 before") << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
+        QTest::newRow("KWin started no input method before")
+            << true << u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"_s;
+    }
+
     void theSetUpWindowRemovesItAndClosesOnWayland()
     {
+        QFETCH(bool, kwinStartedNone);
+        QFETCH(QString, instructions);
         const TestDesktop screen;
         const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
         const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", u"KDE"_s);
+        const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, false);
+        // As the set-up window's first step notes it, and the Virtual Keyboard page then changes it.
+        if (kwinStartedNone)
+            QVERIFY(Fcitx5Integration::keepKdeSettings(env, {}));
+        writeFile(home(u".config/kwinrc"_s),
+                  "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
         setUpAsAUserWould(false);
         RunningProgram::writeSettings();
 
@@ -131,14 +149,15 @@ private Q_SLOTS:
         QVERIFY(program.shows(u"Without it Tolvane cannot hear the keyboard on Wayland, so it also stops starting"_s));
         program.click(u"Remove"_s);
         QVERIFY(program.shows(u"Log out and back in to finish. Tolvane closes now."_s));
-        QVERIFY(program.screenText().contains(u"under Keyboard > Virtual Keyboard. Choose None there"_s));
+        QVERIFY(program.screenText().contains(instructions));
         // For a moment after its work the program takes no click, lest one meant for the busy window land on the box;
         // the set-up window is greyed out until then.
         QVERIFY(program.enables(u"Check again"_s));
         program.click(u"OK"_s);
         QCOMPARE(program.process().exitCode(), 0);
 
-        QVERIFY(!Fcitx5Integration::hasTraces(m_system->environment(u"KDE"_s, false)));
+        QVERIFY(!Fcitx5Integration::hasTraces(env));
+        QCOMPARE(Fcitx5Integration::kwinStartsFcitx5(env), !kwinStartedNone);
         QVERIFY(!QFile::exists(home(u".config/environment.d/90-zemto-tolvane-fcitx5.conf"_s)));
         QVERIFY(!QFile::exists(home(u".config/autostart/zemto-tolvane.desktop"_s)));
         QVERIFY(m_system->calls().contains(u"systemctl --user daemon-reload"_s));

@@ -23,6 +23,8 @@ constexpr auto cinnamonSourcesKey = "cinnamonSources"_L1;
 constexpr auto blocksKey = "blocks"_L1;
 constexpr auto triggerKeysKey = "triggerKeys"_L1;
 constexpr auto kdeLayoutsKey = "kdeLayouts"_L1;
+constexpr auto kwinNamedFcitx5Key = "kwinNamedFcitx5"_L1;
+constexpr auto kwinInputMethodKey = "kwinInputMethod"_L1;
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -60,6 +62,9 @@ ChangeRecord readChangeRecord(const QString &path)
     record.gnomeSources = object.value(gnomeSourcesKey).toString();
     record.cinnamonSources = object.value(cinnamonSourcesKey).toString();
     record.kdeLayouts = object.value(kdeLayoutsKey).toObject();
+    record.kwinNamedFcitx5 = object.value(kwinNamedFcitx5Key).toBool();
+    if (const QJsonValue inputMethod = object.value(kwinInputMethodKey); inputMethod.isString())
+        record.kwinInputMethod = inputMethod.toString();
     return record;
 }
 
@@ -92,6 +97,11 @@ bool writeChangeRecord(const QString &path, const ChangeRecord &record)
         object.insert(triggerKeysKey, QJsonArray::fromStringList(record.triggerKeys));
     if (!record.kdeLayouts.isEmpty())
         object.insert(kdeLayoutsKey, record.kdeLayouts);
+    if (record.kwinNamedFcitx5)
+        object.insert(kwinNamedFcitx5Key, true);
+    // Also when empty: KWin started no input method then.
+    if (record.kwinInputMethod)
+        object.insert(kwinInputMethodKey, *record.kwinInputMethod);
     return writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)).status
            == WriteResult::Status::Written;
 }

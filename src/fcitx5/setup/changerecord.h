@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Fcitx5Integration {
 
 /// Every change that the set-up made in the user's account, so that the removal can undo exactly those.
@@ -22,6 +24,12 @@ struct ChangeRecord
     /// KDE's layout keys of kxkbrc from before Fcitx5 ran under KWin, which rewrites them to its own; removal puts
     /// them back.
     QJsonObject kdeLayouts = {};
+    /// Whether kwinrc has named Fcitx5 as KWin's input method since KDE's layouts were entered: from then on, kxkbrc in
+    /// the form in which Fcitx5 writes it is Fcitx5's doing, not the user's choice.
+    bool kwinNamedFcitx5 = false;
+    /// What kwinrc named as KWin's input method when the set-up began, empty for none; unset in a record from before
+    /// that was noted.
+    std::optional<QString> kwinInputMethod = std::nullopt;
 
     bool operator==(const ChangeRecord &) const = default;
 };

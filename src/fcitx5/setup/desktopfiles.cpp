@@ -1,5 +1,6 @@
 #include "fcitx5/setup/desktopfiles.h"
 
+#include "fcitx5/setup/kdesettings.h"
 #include "support/applicationnames.h"
 
 #include <QCryptographicHash>
@@ -138,128 +139,6 @@ bool sameFileContent(const QString &first, const QString &second)
     if (!hashA.addData(&a) || !hashB.addData(&b))
         return false;
     return hashA.result() == hashB.result();
-}
-
-namespace {
-
-/// A group line without KDE's flags after it ("[Layout][$i]" gives "[Layout]"); \a immutable tells whether the flags
-/// lock the group.
-QString headerWithoutFlags(const QString &line, bool *immutable = nullptr)
-{
-    QString header = line;
-    bool locked = false;
-    for (qsizetype flags = header.lastIndexOf(u"[$"_s); flags > 0 && header.endsWith(u']');
-         flags = header.lastIndexOf(u"[$"_s)) {
-        locked = locked || header.sliced(flags + 2, header.size() - flags - 3).contains(u'i');
-        header.truncate(flags);
-    }
-    if (immutable != nullptr)
-        *immutable = locked;
-    return header;
-}
-
-/// The name of the key on a line, without a suffix such as "[$e]"; empty when the line sets no key.
-QString keyOf(const QString &line)
-{
-    const qsizetype equals = line.indexOf(u'=');
-    if (equals <= 0)
-        return {};
-    QString name = line.left(equals).trimmed();
-    if (const qsizetype bracket = name.indexOf(u'['); bracket > 0)
-        name.truncate(bracket);
-    return name;
-}
-
-/// Sets the first line of each key in the group; the keys not found stay in \a values. Returns the index after the
-/// group's last line that is not empty, or -1 when the group is missing.
-qsizetype setIniLines(QStringList &lines, const QString &header, QList<std::pair<QString, QString>> &values)
-{
-    qsizetype groupEnd = -1;
-    bool inGroup = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = headerWithoutFlags(line) == header;
-            groupEnd = inGroup ? i + 1 : groupEnd;
-            continue;
-        }
-        if (!inGroup || line.isEmpty())
-            continue;
-        groupEnd = i + 1;
-        const auto value = std::ranges::find(values, keyOf(line), &std::pair<QString, QString>::first);
-        if (value != values.end()) {
-            // The key keeps its flags.
-            lines[i] = line.left(line.indexOf(u'=')).trimmed() + u'=' + value->second;
-            values.erase(value);
-        }
-    }
-    return groupEnd;
-}
-
-} // namespace
-
-QString iniValue(const QString &path, const QString &group, const QString &key)
-{
-    const QString header = u'[' + group + u']';
-    bool inGroup = false;
-    for (const QString &rawLine : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = headerWithoutFlags(line) == header;
-            continue;
-        }
-        if (inGroup && keyOf(line) == key)
-            return line.mid(line.indexOf(u'=') + 1).trimmed();
-    }
-    return {};
-}
-
-bool isImmutableIniGroup(const QString &path, const QString &group)
-{
-    const QString header = u'[' + group + u']';
-    bool beforeGroups = true;
-    bool inGroup = false;
-    for (const QString &rawLine : QString::fromUtf8(readFileBytes(path)).split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(u'[')) {
-            // Alone before the first group, the flag locks the whole file.
-            if (beforeGroups && line == "[$i]"_L1)
-                return true;
-            bool immutable = false;
-            inGroup = headerWithoutFlags(line, &immutable) == header;
-            beforeGroups = false;
-            if (inGroup && immutable)
-                return true;
-            continue;
-        }
-        const QString key = line.left(line.indexOf(u'=')).trimmed();
-        if (!inGroup || keyOf(line).isEmpty() || !key.endsWith(u']'))
-            continue;
-        if (const qsizetype flags = key.lastIndexOf(u"[$"_s); flags > 0 && key.sliced(flags).contains(u'i'))
-            return true;
-    }
-    return false;
-}
-
-QByteArray withIniValues(const QByteArray &bytes, const QString &group,
-                         const QList<std::pair<QString, QString>> &values)
-{
-    const QString header = u'[' + group + u']';
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (bytes.isEmpty() || bytes.endsWith('\n'))
-        lines.removeLast();
-
-    QList<std::pair<QString, QString>> missing = values;
-    qsizetype groupEnd = setIniLines(lines, header, missing);
-    if (groupEnd < 0 && !missing.isEmpty()) {
-        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(header);
-        groupEnd = lines.size();
-    }
-    for (const auto &[key, value] : std::as_const(missing))
-        lines.insert(groupEnd++, key + u'=' + value);
-    return (lines.join(u'\n') + u'\n').toUtf8();
 }
 
 QString markedBlock(const QByteArray &bytes)
@@ -413,10 +292,27 @@ QString kxkbrcPath(const Environment &env)
     return env.configHome + "/kxkbrc"_L1;
 }
 
+QString kwinrcPath(const Environment &env)
+{
+    return env.configHome + "/kwinrc"_L1;
+}
+
+QString kwinInputMethod(const Environment &env)
+{
+    return iniValue(kwinrcPath(env), u"Wayland"_s, u"InputMethod"_s);
+}
+
 bool kwinStartsFcitx5(const Environment &env)
 {
-    return iniValue(env.configHome + "/kwinrc"_L1, u"Wayland"_s, u"InputMethod"_s)
-        .contains("fcitx"_L1, Qt::CaseInsensitive);
+    return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
+}
+
+bool holdsFcitx5sKdeLayout(const Environment &env)
+{
+    const QString path = kxkbrcPath(env);
+    const auto value = [&](const QString &key) { return iniValue(path, u"Layout"_s, key); };
+    return kdeLayoutNames(value(u"LayoutList"_s), value(u"VariantList"_s)).size() == 1
+           && value(u"DisplayNames"_s).isEmpty() && value(u"Use"_s) == "true"_L1;
 }
 
 const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};

@@ -23,18 +23,6 @@ QByteArray readFileBytes(const QString &path);
 /// True when nothing exists at the path (bytes empty) or the file was read without error; false when it cannot be.
 bool readIfPresent(const QString &path, QByteArray *bytes);
 bool sameFileContent(const QString &first, const QString &second);
-/// The trimmed value of a key in an ini-style file of KDE's kind; a suffix such as "[$e]" on the key's name, and flags
-/// such as "[$i]" after the group's, are ignored.
-QString iniValue(const QString &path, const QString &group, const QString &key);
-/// Whether KDE's flag that locks ("$i") covers the group, which nobody may then write to: alone on a line before the
-/// first group ("[$i]"), on the group's line ("[Layout][$i]"), or on one of its keys ("LayoutList[$i]=us").
-bool isImmutableIniGroup(const QString &path, const QString &group);
-/// The bytes of an ini-style file with the keys of the group set to these values: the first line of each key is
-/// rewritten in place, keeping its suffix, a missing key is added at the end of the group, and a missing group at the
-/// end of the file. Every other line stays as it was.
-QByteArray withIniValues(const QByteArray &bytes, const QString &group,
-                         const QList<std::pair<QString, QString>> &values);
-
 /// The block, from its begin marker to the line end before its end marker; empty when there is none.
 ///
 /// The block ends at the first end marker that follows a begin marker, and starts at the last begin marker before it,
@@ -82,8 +70,14 @@ QString fcitx5ConfigPath(const Environment &env);
 QString fcitx5AutostartPath(const Environment &env);
 QString ibusUnitMaskPath(const Environment &env);
 QString kxkbrcPath(const Environment &env);
+QString kwinrcPath(const Environment &env);
+/// What kwinrc names as the input method that KWin starts, a desktop file; empty for none.
+QString kwinInputMethod(const Environment &env);
 /// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
 bool kwinStartsFcitx5(const Environment &env);
+/// Whether kxkbrc holds KDE's layouts in the form in which Fcitx5 writes them under KWin: one layout, whichever it
+/// is, with no short name, in use.
+bool holdsFcitx5sKdeLayout(const Environment &env);
 
 /// The keys of KDE's layouts, as kxkbrc holds them: layouts, their variants and their short names.
 extern const QStringList kdeLayoutKeys;

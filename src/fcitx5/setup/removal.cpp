@@ -2,6 +2,7 @@
 
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/switchkeys.h"
 #include "support/userfile.h"
 
@@ -17,6 +18,9 @@ namespace Fcitx5Integration {
 namespace {
 
 const QString layoutGroup = u"Layout"_s;
+const QString kwinGroup = u"Wayland"_s;
+const QString kwinInputMethodKey = u"InputMethod"_s;
+constexpr auto keyboardPrefix = "keyboard-"_L1;
 
 /// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
 class Removal
@@ -46,8 +50,12 @@ public:
                        u"GNOME's input sources could not be put back"_s);
         putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,
                        u"Cinnamon's keyboard layouts could not be put back"_s);
-        putKdeLayoutsBack();
+        putKWinInputMethodBack();
         takeTriggerKeysOut();
+        // Last, so that a failure there is the reason given: it names the layouts that the user would miss.
+        putKdeLayoutsBack();
+        if (m_kwinInputMethodPutBack)
+            m_env.reloadKWinInputMethod();
 
         if (m_ok) {
             removeChangeRecord(m_env.recordPath);
@@ -156,28 +164,70 @@ private:
             fail(reason);
     }
 
-    /// Only the layout keys, and only while they are as Fcitx5 writes them under KWin: one layout, whichever it is,
-    /// with no short name, in use. Two or more, or none, are the user's choice since; a file that is gone or a group
-    /// locked against changes is the user's too. Whatever else the user changed in KDE's keyboard settings stays.
+    /// Only the layout keys, and only while they are as Fcitx5 writes them under KWin. Two or more, or none, are the
+    /// user's choice since; so is a file that is gone, which Fcitx5 never does. Whatever else the user changed in KDE's
+    /// keyboard settings stays. A lock on the layouts or a failed write keeps them in the record, and says which.
     void putKdeLayoutsBack()
     {
         if (m_record.kdeLayouts.isEmpty())
             return;
         const QString path = kxkbrcPath(m_env);
-        if (!QFileInfo::exists(path) || isImmutableIniGroup(path, layoutGroup))
-            return;
-        const auto value = [&](const QString &key) { return iniValue(path, layoutGroup, key); };
-        const bool asFcitx5Writes = kdeLayoutNames(value(u"LayoutList"_s), value(u"VariantList"_s)).size() == 1
-                                    && value(u"DisplayNames"_s).isEmpty() && value(u"Use"_s) == "true"_L1;
-        if (!asFcitx5Writes)
+        if (!QFileInfo::exists(path) || !holdsFcitx5sKdeLayout(m_env))
             return;
         QList<std::pair<QString, QString>> values;
-        for (const QString &key : kdeLayoutKeys)
-            values.append({key, m_record.kdeLayouts.value(key).toString()});
+        bool differs = false;
+        bool locked = false;
+        for (const QString &key : kdeLayoutKeys) {
+            const QString value = m_record.kdeLayouts.value(key).toString();
+            values.append({key, value});
+            if (iniValue(path, layoutGroup, key) != value) {
+                differs = true;
+                locked = locked || isLockedIniKey(path, layoutGroup, key);
+            }
+        }
+        if (!differs)
+            return;
+        const QString layouts = recordedLayoutNames();
+        if (locked) {
+            fail(
+                u"KDE's keyboard layouts %1 could not be put back, as kxkbrc is locked against changes"_s.arg(layouts));
+            return;
+        }
         QByteArray bytes;
         if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
             || writeAtomically(path, withIniValues(bytes, layoutGroup, values)).status != WriteResult::Status::Written)
-            fail(u"KDE's keyboard layouts could not be put back"_s);
+            fail(u"KDE's keyboard layouts %1 could not be put back"_s.arg(layouts));
+    }
+
+    /// "us, ru-phonetic", as the set-up window names layouts.
+    QString recordedLayoutNames() const
+    {
+        QStringList names = kdeLayoutNames(m_record.kdeLayouts.value("LayoutList"_L1).toString(),
+                                           m_record.kdeLayouts.value("VariantList"_L1).toString());
+        for (QString &name : names)
+            name.remove(0, keyboardPrefix.size());
+        return names.join(", "_L1);
+    }
+
+    /// When KWin started no input method before the set-up, kwinrc goes back to none, as System Settings writes it, so
+    /// that no login starts Fcitx5 and shrinks KDE's layouts again. Another input method before, or a record from
+    /// before this was noted, leaves kwinrc to the user; so does a kwinrc that no longer names Fcitx5, or a lock.
+    void putKWinInputMethodBack()
+    {
+        const bool noneBefore = m_record.kwinInputMethod && m_record.kwinInputMethod->isEmpty();
+        if (!noneBefore || !kwinStartsFcitx5(m_env))
+            return;
+        const QString path = kwinrcPath(m_env);
+        if (isLockedIniKey(path, kwinGroup, kwinInputMethodKey))
+            return;
+        QByteArray bytes;
+        if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
+            || writeAtomically(path, withoutIniKey(bytes, kwinGroup, kwinInputMethodKey)).status
+                   != WriteResult::Status::Written) {
+            fail(u"KWin's Virtual Keyboard could not be set back to None"_s);
+            return;
+        }
+        m_kwinInputMethodPutBack = true;
     }
 
     void takeTriggerKeysOut()
@@ -207,6 +257,7 @@ private:
     ChangeRecord m_record;
     bool m_ok = true;
     QString m_reason;
+    bool m_kwinInputMethodPutBack = false;
 };
 
 } // namespace

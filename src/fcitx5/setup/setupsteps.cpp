@@ -1,6 +1,7 @@
 #include "fcitx5/setup/setupsteps.h"
 
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "support/userfile.h"
 
 #include <QDir>
@@ -370,16 +371,30 @@ QJsonObject kdeLayoutValues(const Environment &env)
     return values;
 }
 
-bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error)
+KdeSettings kdeSettings(const Environment &env)
 {
-    ChangeRecord record = readChangeRecord(env.recordPath);
-    QJsonObject layouts = kdeLayoutValues(env);
-    // Once KWin starts Fcitx5, kxkbrc holds Fcitx5's layout and no longer the user's.
-    if (kwinStartsFcitx5(env))
-        layouts = record.kdeLayouts.isEmpty() ? seenBefore : record.kdeLayouts;
-    if (layouts.isEmpty() || layouts == record.kdeLayouts)
+    return {kdeLayoutValues(env), kwinInputMethod(env)};
+}
+
+bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error)
+{
+    const ChangeRecord record = readChangeRecord(env.recordPath);
+    ChangeRecord kept = record;
+    const bool named = kwinStartsFcitx5(env);
+    // Once KWin has named Fcitx5, kxkbrc holds Fcitx5's layout and no longer the user's, and kxkbrc in Fcitx5's form
+    // stays Fcitx5's doing when the user chooses no input method again.
+    if (named || (record.kwinNamedFcitx5 && holdsFcitx5sKdeLayout(env))) {
+        if (record.kdeLayouts.isEmpty())
+            kept.kdeLayouts = seenBefore.layouts;
+    } else if (QJsonObject live = kdeLayoutValues(env); !live.isEmpty()) {
+        kept.kdeLayouts = std::move(live);
+    }
+    kept.kwinNamedFcitx5 = record.kwinNamedFcitx5 || (named && !kept.kdeLayouts.isEmpty());
+    if (!QFileInfo::exists(env.recordPath))
+        kept.kwinInputMethod = named && seenBefore.kwinInputMethod ? *seenBefore.kwinInputMethod : kwinInputMethod(env);
+    if (kept == record)
         return true;
-    if (!recordFirst(env.recordPath, record, [&](ChangeRecord &r) { r.kdeLayouts = layouts; }))
+    if (!writeChangeRecord(env.recordPath, kept))
         return failWith(error, recordFailureText());
     return true;
 }

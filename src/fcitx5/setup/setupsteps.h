@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The steps of the Fcitx5 set-up that change the user's account. Each enters a change in the record, on disk, before
 // it makes it, and changes nothing whose old state it could not read or record; so the removal can undo all of it.
 //
@@ -25,14 +27,29 @@ bool installAddon(const Environment &env, const Status &status, QString *error =
 
 /// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
 QJsonObject kdeLayoutValues(const Environment &env);
-/// Enters KDE's layout keys in the record. Under KWin, Fcitx5 rewrites them to its own as soon as it runs, and would
-/// take the user's other layouts away: the set-up takes them before that, the dialog offers them to Fcitx5 and the
-/// removal puts them back.
+
+/// KDE's settings that the set-up may have to give back.
+struct KdeSettings
+{
+    QJsonObject layouts = {}; ///< As kdeLayoutValues gives them.
+    /// What kwinrc names as KWin's input method, empty for none; unset when not looked at.
+    std::optional<QString> kwinInputMethod = std::nullopt;
+};
+/// As they stand now.
+KdeSettings kdeSettings(const Environment &env);
+
+/// Enters KDE's settings in the record before a step of the set-up. Under KWin, Fcitx5 rewrites KDE's layouts to its
+/// own as soon as it runs, and would take the user's other layouts away: the set-up takes them before that, the dialog
+/// offers them to Fcitx5, and the removal puts them back, and kwinrc too where it named no input method before.
 ///
-/// While kwinrc does not name Fcitx5 as KWin's input method, they are taken afresh from kxkbrc, so that the record
-/// follows the user's changes. Once it does, the record stays as it is; without one, \a seenBefore (what the caller
-/// read of kxkbrc before then) is entered. No layout at all changes nothing.
-bool keepKdeLayouts(const Environment &env, const QJsonObject &seenBefore, QString *error = nullptr);
+/// The layouts are taken afresh from kxkbrc, so that the record follows the user's changes, until kwinrc names Fcitx5.
+/// From then on the record keeps its layouts, and once kwinrc has named Fcitx5, the record remembers that and keeps
+/// them against a kxkbrc in Fcitx5's form, whatever kwinrc names later. Without layouts in the record, \a seenBefore
+/// (what the caller read before Fcitx5 was named) is entered. No layout at all changes nothing.
+///
+/// KWin's input method is entered as the set-up begins, when there is no record yet: as kwinrc names it, or when that
+/// is Fcitx5 already, as \a seenBefore had it.
+bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: the record, an addon file or a marked block.
 bool hasTraces(const Environment &env);

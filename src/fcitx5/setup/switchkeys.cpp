@@ -2,6 +2,7 @@
 
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "support/desktopsession.h"
 #include "support/userfile.h"
 

@@ -3,6 +3,7 @@
 #include "ui/setup/waylandsetupdialog.h"
 
 #include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/packageinstall.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
@@ -39,6 +40,16 @@ QString asSentence(const QString &detail)
 }
 
 } // namespace
+
+void WaylandSetupDialog::takeStep(const std::function<void()> &step)
+{
+    // Before the step, which may lead to KWin starting Fcitx5, and Fcitx5 rewriting KDE's layouts at once.
+    if (m_snapshot.desktop == Desktop::Kde && !m_environment.x11Session) {
+        if (QString error; !Fcitx5Integration::keepKdeSettings(m_environment, m_kdeBefore, &error))
+            qWarning() << "Fcitx5 setup: KDE's settings could not be kept:" << error;
+    }
+    step();
+}
 
 void WaylandSetupDialog::installFcitx5()
 {
@@ -107,14 +118,6 @@ void WaylandSetupDialog::installFcitx5()
         m_installFailed = true;
     }
     rebuildNow();
-}
-
-void WaylandSetupDialog::keepKdeLayouts()
-{
-    if (m_snapshot.desktop != Desktop::Kde || m_environment.x11Session)
-        return;
-    if (QString error; !Fcitx5Integration::keepKdeLayouts(m_environment, m_kdeLayoutsBefore, &error))
-        qWarning() << "Fcitx5 setup: KDE's keyboard layouts could not be kept:" << error;
 }
 
 void WaylandSetupDialog::installAddon()
@@ -192,6 +195,8 @@ void WaylandSetupDialog::removeIntegration()
                                  MessageDialog::DefaultButton::Dismiss, MessageDialog::Severity::Warning))
         return;
 
+    // The removal sets KWin's input method back to none where it was none before the set-up.
+    const bool kwinStartedFcitx5 = Fcitx5Integration::kwinStartsFcitx5(m_environment);
     QString error;
     UiBusy::begin();
     const bool ok = Fcitx5Integration::removeIntegration(m_environment, &error);
@@ -214,11 +219,16 @@ void WaylandSetupDialog::removeIntegration()
     }
     if (!Autostart::setEnabled(false))
         qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
+    QString instructions;
+    if (m_snapshot.desktop == Desktop::Kde) {
+        instructions = kwinStartedFcitx5 && !Fcitx5Integration::kwinStartsFcitx5(m_environment)
+                           ? tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to "
+                                "None, as it was before.")
+                           : tr("Fcitx5 is still chosen in System Settings, under Keyboard > Virtual Keyboard. Choose "
+                                "None there if you no longer want it.");
+    }
     MessageDialog::information(this, tr("Removed"), tr("Log out and back in to finish. Tolvane closes now."),
-                               m_snapshot.desktop == Desktop::Kde
-                                   ? tr("Fcitx5 is still chosen in System Settings, under Keyboard > Virtual "
-                                        "Keyboard. Choose None there if you no longer want it.")
-                                   : QString());
+                               instructions);
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 

@@ -98,11 +98,11 @@ QString layoutNames(const QStringList &inputMethods)
 
 } // namespace
 
-QPushButton *WaylandSetupDialog::makeRowButton(const QString &text)
+QPushButton *WaylandSetupDialog::makeRowButton(const QString &text, const std::function<void()> &step)
 {
     QPushButton *button = makeButton(text, m_rows);
-    // Before what the button does, which may lead to Fcitx5 rewriting KDE's layouts.
-    connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::keepKdeLayouts);
+    if (step)
+        connect(button, &QPushButton::clicked, this, [this, step] { takeStep(step); });
     return button;
 }
 
@@ -166,8 +166,7 @@ void WaylandSetupDialog::addInstallRow(const Status &status)
                       "can take a minute."),
                    button);
     } else if (package.available && !m_installFailed) {
-        QPushButton *button = makeRowButton(tr("Install"));
-        connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::installFcitx5);
+        QPushButton *button = makeRowButton(tr("Install"), [this] { installFcitx5(); });
         addStepRow(false, title,
                    tr("Tolvane can install it for you. Your system asks for your password, then downloads Fcitx5 "
                       "from your distribution's repositories, only to install it and only after you press Install."),
@@ -195,7 +194,7 @@ QWidget *WaylandSetupDialog::makeCommandBox(const QString &command, bool offerRe
     layout->addWidget(copy);
     if (offerRetry) {
         QPushButton *retry = makeButton(tr("Try again"), box);
-        connect(retry, &QPushButton::clicked, this, &WaylandSetupDialog::installFcitx5);
+        connect(retry, &QPushButton::clicked, this, [this] { takeStep([this] { installFcitx5(); }); });
         layout->addWidget(retry);
     }
     return box;
@@ -205,9 +204,8 @@ void WaylandSetupDialog::addChooseRow(const Status &status)
 {
     const QString title = tr("Make Fcitx5 the input method");
     const auto setUpButton = [this, &status] {
-        QPushButton *button = makeRowButton(tr("Set up"));
+        QPushButton *button = makeRowButton(tr("Set up"), [this] { selectFcitx5(); });
         button->setEnabled(status.fcitx5Installed);
-        connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::selectFcitx5);
         return button;
     };
     const QString note = m_chooseNote;
@@ -249,8 +247,7 @@ void WaylandSetupDialog::addChooseRow(const Status &status)
         addStepRow(true, title, tr("Fcitx 5 is the Virtual Keyboard in System Settings."), nullptr);
         return;
     }
-    QPushButton *open = makeRowButton(tr("Open settings"));
-    connect(open, &QPushButton::clicked, this, &WaylandSetupDialog::openInputMethodSettings);
+    QPushButton *open = makeRowButton(tr("Open settings"), [this] { openInputMethodSettings(); });
     addStepRow(false, title, tr("In System Settings, under Keyboard > Virtual Keyboard, choose Fcitx 5 and apply."),
                open);
 }
@@ -260,9 +257,8 @@ void WaylandSetupDialog::addAddonRow(const Status &status)
     const QString title = tr("Install the Tolvane addon");
     const bool offerable = status.addonShipped || !status.fcitx5Installed;
     const auto installButton = [this, &status](const QString &text) {
-        QPushButton *button = makeRowButton(text);
+        QPushButton *button = makeRowButton(text, [this] { installAddon(); });
         button->setEnabled(status.fcitx5Installed && status.addonShipped);
-        connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::installAddon);
         return button;
     };
 
@@ -321,10 +317,8 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
     const bool oneLayout = Fcitx5Integration::hasAtMostOneKeyboardLayout(m_allSnapshot);
     const bool done = status.bridgeConnected && !oneLayout;
     const auto openSettings = [this, &status] {
-        QPushButton *button = makeRowButton(tr("Open settings"));
-        connect(button, &QPushButton::clicked, this,
-                [desktop = status.desktop] { Fcitx5Integration::openLayoutSettings(desktop); });
-        return button;
+        return makeRowButton(tr("Open settings"),
+                             [desktop = status.desktop] { Fcitx5Integration::openLayoutSettings(desktop); });
     };
 
     if (!status.bridgeConnected) {
@@ -333,11 +327,10 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
         addStepRow(done, title, tr("Fcitx5 reports its layouts once a text field has the keyboard. Click into one."),
                    nullptr);
     } else if (Fcitx5Integration::lacksDesktopLayouts(m_allSnapshot, m_desktopLayouts)) {
-        QPushButton *button = makeRowButton(tr("Use these"));
-        connect(button, &QPushButton::clicked, this,
-                [this, inputMethods = layoutsKeepingOtherInputMethods(m_desktopLayouts, m_groupSnapshot)] {
-                    giveLayoutsToFcitx5(inputMethods, false);
-                });
+        QPushButton *button = makeRowButton(
+            tr("Use these"), [this, inputMethods = layoutsKeepingOtherInputMethods(m_desktopLayouts, m_groupSnapshot)] {
+                giveLayoutsToFcitx5(inputMethods, false);
+            });
         addStepRow(done, title,
                    tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
                    button);
@@ -352,9 +345,10 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
     } else if (Fcitx5Integration::keyboardLayoutCount(m_groupSnapshot) >= 2) {
         addStepRow(done, title, tr("Fcitx5 has %n keyboard layouts to switch between.", nullptr, layoutCount), nullptr);
     } else {
-        QPushButton *button = makeRowButton(tr("One group"));
-        connect(button, &QPushButton::clicked, this,
-                [this, merged = mergedGroup(m_groupSnapshot, m_allSnapshot)] { giveLayoutsToFcitx5(merged, true); });
+        QPushButton *button =
+            makeRowButton(tr("One group"), [this, merged = mergedGroup(m_groupSnapshot, m_allSnapshot)] {
+                giveLayoutsToFcitx5(merged, true);
+            });
         addStepRow(done, title,
                    tr("Fcitx5 has %n keyboard layouts, each in a group of its own. Tolvane works with them as they "
                       "are, or can put them in one group.",
@@ -377,8 +371,7 @@ void WaylandSetupDialog::addSwitchKeysRow(const Status &status)
             nullptr);
         return;
     }
-    QPushButton *button = makeRowButton(tr("Use %1").arg(label));
-    connect(button, &QPushButton::clicked, this, &WaylandSetupDialog::addSwitchKeys);
+    QPushButton *button = makeRowButton(tr("Use %1").arg(label), [this] { addSwitchKeys(); });
     addStepRow(false, title,
                tr("Your desktop switched layouts with %1. Fcitx5 has keys of its own (Ctrl+Space unless you changed "
                   "them); Tolvane can add %1 to them.")

@@ -193,11 +193,13 @@ void WaylandSetupDialog::refresh()
     using namespace Fcitx5Integration;
     const bool connected = m_bridge && m_bridge->isConnected();
     // Read before the detection, which could otherwise find Fcitx5 not chosen yet and miss its rewrite.
-    const QJsonObject kdeLayouts =
-        m_environment.x11Session ? QJsonObject() : Fcitx5Integration::kdeLayoutValues(m_environment);
+    const KdeSettings kde = m_environment.x11Session ? KdeSettings() : Fcitx5Integration::kdeSettings(m_environment);
     const Status status = detect(m_environment, connected);
-    if (status.desktop == Desktop::Kde && !status.fcitx5Chosen && !kdeLayouts.isEmpty())
-        m_kdeLayoutsBefore = kdeLayouts;
+    if (kde.kwinInputMethod && status.desktop == Desktop::Kde && !status.fcitx5Chosen) {
+        m_kdeBefore.kwinInputMethod = kde.kwinInputMethod;
+        if (!kde.layouts.isEmpty())
+            m_kdeBefore.layouts = kde.layouts;
+    }
     const QStringList group = connected ? m_bridge->groupInputMethods() : QStringList();
     const QStringList all = connected ? m_bridge->allInputMethods() : QStringList();
     const bool traces = Fcitx5Integration::hasTraces(m_environment);

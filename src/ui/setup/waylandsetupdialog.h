@@ -2,12 +2,14 @@
 
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/environment.h"
+#include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
 
 #include <QDialog>
-#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 class Fcitx5Bridge;
 class QLabel;
@@ -66,12 +68,14 @@ private:
     void addConnectRow(const Fcitx5Integration::Status &status);
     void addLayoutsRow(const Fcitx5Integration::Status &status);
     void addSwitchKeysRow(const Fcitx5Integration::Status &status);
-    QPushButton *makeRowButton(const QString &text);
+    /// A row's button, which takes the step through takeStep; without a step, a button that does nothing.
+    QPushButton *makeRowButton(const QString &text, const std::function<void()> &step = {});
 
     // The actions.
+    /// Every button of a row runs its step through this, which first brings KDE's part of the record up to date.
+    void takeStep(const std::function<void()> &step);
     void installFcitx5();
     void installAddon();
-    void keepKdeLayouts();
     void selectFcitx5();
     void addSwitchKeys();
     void giveLayoutsToFcitx5(const QStringList &inputMethods, bool merge);
@@ -97,8 +101,9 @@ private:
     Fcitx5Integration::SwitchKeys m_switchKeys;
     bool m_hasSwitchKeys = false;
     QStringList m_desktopLayouts;
-    /// KDE's layouts as they stood while Fcitx5 was not yet KWin's input method, which then rewrites them.
-    QJsonObject m_kdeLayoutsBefore;
+    /// KDE's layouts and KWin's input method as they stood while Fcitx5 was not yet KWin's input method, which then
+    /// rewrites the layouts.
+    Fcitx5Integration::KdeSettings m_kdeBefore;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
     QPushButton *m_closeButton = nullptr;

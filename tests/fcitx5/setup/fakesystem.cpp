@@ -29,7 +29,7 @@ FakeSystem::FakeSystem()
     writeFile(path(u"calls.log"_s), {});
     setFileMode(path(u"calls.log"_s), 0666);
     const QByteArray logLine = "echo \"$(basename \"$0\") $*\" >>'" + QFile::encodeName(path(u"calls.log"_s)) + "'";
-    for (const auto name : {"systemctl"_L1, "fcitx5-remote"_L1})
+    for (const auto name : {"systemctl"_L1, "fcitx5-remote"_L1, "gdbus"_L1})
         writeScript(path(u"bin/"_s + name), logLine);
     // Run by root, im-config would choose for the whole system.
     writeScript(path(u"bin/im-config"_s), "[ \"$(id -u)\" != 0 ] || { echo 'im-config as root' >&2; exit 1; }\n"

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 /// A system for the set-up to look at: Fcitx5's files in a tree of its own, a shipped addon build for Fcitx5 7, and
-/// stand-ins on the search path for what cannot run here (systemctl, fcitx5-remote), which log what they were asked,
-/// and a guard that lets the real im-config run only as a user.
+/// stand-ins on the search path for what cannot run here (systemctl, fcitx5-remote, gdbus), which log what they were
+/// asked, and a guard that lets the real im-config run only as a user.
 ///
 /// Everybody may read it, so that it serves a test that has become "nobody" as well.
 class FakeSystem

@@ -1,17 +1,39 @@
 #include "fakesystem.h"
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/packageinstall.h"
 #include "fcitx5/setup/switchkeys.h"
+#include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/files.h"
 
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace Fcitx5Integration;
 
 namespace {
+
+/// KDE's writer of Plasma 6 or 5 ends with this when a lock keeps it from writing.
+constexpr int refusedByKde = 2;
+
+/// KDE's tool for its settings files ("kreadconfig", "kwriteconfig") of Plasma 6 or 5; empty when neither is there.
+QString kdeTool(const char *name)
+{
+    for (const char *version : {"6", "5"}) {
+        if (const QString tool = QStandardPaths::findExecutable(QLatin1StringView(name) + QLatin1StringView(version));
+            !tool.isEmpty())
+            return tool;
+    }
+    return {};
+}
+
+QString readByKde(const QString &reader, const QString &path)
+{
+    return runProgram(reader, {u"--file"_s, path, u"--group"_s, u"Layout"_s, u"--key"_s, u"LayoutList"_s}).trimmed();
+}
 
 const QByteArray block = "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here (note)\nexport A=1\n"
                          "# <<< zemto Tolvane\n";
@@ -54,39 +76,79 @@ private Q_SLOTS:
             QCOMPARE(markedBlock(bytes), QString::fromUtf8(block.chopped(int(blockEndMarker.size()) + 1)));
     }
 
-    void readsIniValues()
+    void readsKdeFilesAsKdeDoes_data()
     {
-        const TemporaryHome home;
-        const QString path = home.filePath(u"kwinrc"_s);
-        writeFile(path, "InputMethod=outside\n[Other]\nInputMethod=other\n[ Wayland ]\nInputMethod=spaced\n"
-                        "[Wayland]\n=nothing\n#InputMethod=commented\nInputMethod[$e]= /usr/share/fcitx5.desktop \n"
-                        "InputMethod=second\nLayoutList=us, de\n");
-        QCOMPARE(iniValue(path, u"Wayland"_s, u"InputMethod"_s), u"/usr/share/fcitx5.desktop"_s);
-        QCOMPARE(iniValue(path, u"Wayland"_s, u"LayoutList"_s), u"us, de"_s);
-        QCOMPARE(iniValue(path, u"Wayland"_s, u"Missing"_s), QString());
-        QVERIFY(!isImmutableIniGroup(path, u"Wayland"_s));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("layouts");
+        QTest::newRow("a key's flags") << QByteArray("[Layout]\nLayoutList[$e]=de,ru\n") << u"de,ru"_s;
+        QTest::newRow("Fcitx5's plain key after KDE's flagged one")
+            << QByteArray("[Layout]\nDisplayNames[$e]=,\nLayoutList[$e]=us,ru\nDisplayNames=\nLayoutList=us\n")
+            << u"us"_s;
+        QTest::newRow("the last of two, in two parts of the group")
+            << QByteArray("[Layout]\nLayoutList=us,ru\n[Other]\nLayoutList=fr\n[Layout]\nUse=true\nLayoutList=de\n")
+            << u"de"_s;
+        QTest::newRow("a locked key keeps its first value")
+            << QByteArray("[Layout]\nLayoutList[$ei]=us,ru\nLayoutList=us\n") << u"us,ru"_s;
+        QTest::newRow("so does a locked group")
+            << QByteArray("[Layout][$i]\nLayoutList=us,ru\nLayoutList=us\n") << u"us,ru"_s;
+        QTest::newRow("and a locked file")
+            << QByteArray("[$i]\n[Layout]\nLayoutList=us,ru\nLayoutList=us\n") << u"us,ru"_s;
+        QTest::newRow("a group locked later")
+            << QByteArray("[Layout]\nLayoutList=us,ru\n[Layout][$i]\nLayoutList=de\n") << u"de"_s;
+        QTest::newRow("a file locked later, after which the keys are outside the group")
+            << QByteArray("[Layout]\nLayoutList=us,ru\n[$i]\nLayoutList=de\n") << u"us,ru"_s;
+        QTest::newRow("deleted") << QByteArray("[Layout]\nLayoutList=us,ru\nLayoutList[$d]\n") << QString();
+        QTest::newRow("set again after its deletion")
+            << QByteArray("[Layout]\nLayoutList[$d]=us\nLayoutList=de\n") << u"de"_s;
+        QTest::newRow("a locale makes another key")
+            << QByteArray("[Layout]\nLayoutList=us\nLayoutList[de]=de\n") << u"us"_s;
+        QTest::newRow("comments, blank lines and white space")
+            << QByteArray("# KDE\n[Layout]\n#LayoutList=de\n=fr\n\n  LayoutList  =  us, de  \n") << u"us, de"_s;
+        QTest::newRow("a header that cannot be read stays in the group before it")
+            << QByteArray("[Layout]\nLayoutList=us,ru\n[Other\nLayoutList=de\n") << u"de"_s;
+        QTest::newRow("other groups: a subgroup, a flag on a header, blanks in it, none")
+            << QByteArray("LayoutList=us\n[Layout][Sub]\nLayoutList=de\n[Layout][$e]\nLayoutList=fr\n"
+                          "[ Layout ]\nLayoutList=it\n")
+            << QString();
+        QTest::newRow("a blank before the flags makes another key")
+            << QByteArray("[Layout]\nLayoutList [$e]=de\n") << QString();
+    }
 
-        // A group that the administrator or the user locked still reads.
-        writeFile(path, "[Layout][$i]\nLayoutList[$e]=de,ru\n[Other][$i]\n");
-        QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), u"de,ru"_s);
-        writeFile(path, "[Layout][$e]\nLayoutList=de\n[$i]\n");
-        QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), u"de"_s);
+    /// What KDE makes of the file is what the user gets: KDE's own reader, where it is installed, says so too.
+    void readsKdeFilesAsKdeDoes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, layouts);
+        const TemporaryHome home;
+        const QString path = home.filePath(u"kxkbrc"_s);
+        writeFile(path, bytes);
+        QCOMPARE(iniValue(path, u"Layout"_s, u"LayoutList"_s), layouts);
+        if (const QString reader = kdeTool("kreadconfig"); !reader.isEmpty())
+            QCOMPARE(readByKde(reader, path), layouts);
     }
 
     void findsKdeLocks_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("locked");
+        QTest::newRow("the key") << QByteArray("[Layout]\nUse=true\nLayoutList[$i]=de,ru\n") << true;
+        QTest::newRow("the key, among other flags, on a later line")
+            << QByteArray("[Layout]\nLayoutList=us\nLayoutList[$ei]=ru\n") << true;
+        QTest::newRow("another key") << QByteArray("[Layout]\nOptions[$i]=grp:alt_shift_toggle\nLayoutList=de\n")
+                                     << false;
         QTest::newRow("the group") << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << true;
+        QTest::newRow("the group, at a later part of it")
+            << QByteArray("[Layout]\nLayoutList=de\n[Layout][$i]\n") << true;
+        QTest::newRow("another group and its key, a subgroup")
+            << QByteArray("[Other][$i]\nKey[$i]=1\n[Layout]\nLayoutList=de\n[Layout][Sub][$i]\nA=1\n") << false;
         QTest::newRow("the whole file") << QByteArray("# KDE\n[$i]\n[Layout]\nLayoutList=de,ru\n") << true;
-        QTest::newRow("a key") << QByteArray("[Layout]\nUse=true\nLayoutList[$i]=de,ru\n") << true;
+        QTest::newRow("the whole file, from after a group") << QByteArray("[Layout]\nLayoutList=de\n[$i]\n") << true;
         QTest::newRow("other flags") << QByteArray("[Layout][$e]\nLayoutList[$e]=de\n") << false;
-        QTest::newRow("after the first group") << QByteArray("[Layout]\nLayoutList=de\n[$i]\n") << false;
-        QTest::newRow("another group and its key")
-            << QByteArray("[Other][$i]\nKey[$i]=1\n[Layout]\nLayoutList=de\n") << false;
-        QTest::newRow("a value with the flag's letters") << QByteArray("[Layout]\nDisplayNames=[$i]\n") << false;
+        QTest::newRow("a value with the flag's letters")
+            << QByteArray("[Layout]\nDisplayNames=[$i]\nLayoutList=de\n") << false;
     }
 
+    /// A lock is what makes KDE's own writer refuse the key.
     void findsKdeLocks()
     {
         QFETCH(QByteArray, bytes);
@@ -94,27 +156,36 @@ private Q_SLOTS:
         const TemporaryHome home;
         const QString path = home.filePath(u"kxkbrc"_s);
         writeFile(path, bytes);
-        QCOMPARE(isImmutableIniGroup(path, u"Layout"_s), locked);
+        QCOMPARE(isLockedIniKey(path, u"Layout"_s, u"LayoutList"_s), locked);
+        if (const QString writer = kdeTool("kwriteconfig"); !writer.isEmpty()) {
+            ChildProcess kde(writer,
+                             {u"--file"_s, path, u"--group"_s, u"Layout"_s, u"--key"_s, u"LayoutList"_s, u"fr"_s});
+            QCOMPARE(kde.exitCode(), locked ? refusedByKde : 0);
+        }
     }
 
     void setsIniValues_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("result");
-        QTest::newRow("in place, first line only, other groups alone")
+        QTest::newRow("in place, later lines out, other groups alone")
             << QByteArray("[Other]\nLayoutList=x\n[Layout]\nUse=true\nLayoutList=us\nLayoutList=old\n"
                           "VariantList=\nDisplayNames=\n[Tail]\nA=1")
-            << QByteArray("[Other]\nLayoutList=x\n[Layout]\nUse=true\nLayoutList=us,ru\nLayoutList=old\n"
-                          "VariantList=,\nDisplayNames=\n[Tail]\nA=1\n");
+            << QByteArray("[Other]\nLayoutList=x\n[Layout]\nUse=true\nLayoutList=us,ru\nVariantList=,\n"
+                          "DisplayNames=\n[Tail]\nA=1\n");
+        QTest::newRow("Fcitx5's plain keys after KDE's flagged ones")
+            << QByteArray("[Layout]\nDisplayNames[$e]=,\nLayoutList[$e]=us,ru\nUse=true\nVariantList[$e]=,\n"
+                          "DisplayNames=\nLayoutList=us\nVariantList=\n")
+            << QByteArray("[Layout]\nDisplayNames[$e]=\nLayoutList[$e]=us,ru\nUse=true\nVariantList[$e]=,\n");
+        QTest::newRow("deleted, and set in a later part of the group")
+            << QByteArray("[Layout]\nLayoutList[$d]\n[Other]\nA=1\n[Layout]\nLayoutList=us\n")
+            << QByteArray("[Layout]\nLayoutList=us,ru\n[Other]\nA=1\n[Layout]\nVariantList=,\nDisplayNames=\n");
         QTest::newRow("missing keys at the end of the group")
             << QByteArray("[Layout]\nUse=true\n\n[Tail]\nA=1\n")
             << QByteArray("[Layout]\nUse=true\nLayoutList=us,ru\nVariantList=,\nDisplayNames=\n\n[Tail]\nA=1\n");
         QTest::newRow("missing group") << QByteArray("[Tail]\nA=1\n")
                                        << QByteArray("[Tail]\nA=1\n\n[Layout]\nLayoutList=us,ru\nVariantList=,\n"
                                                      "DisplayNames=\n");
-        QTest::newRow("keys with their suffixes, in a locked group")
-            << QByteArray("[Layout][$i]\nLayoutList[$e]=us\nVariantList[$e]=\n")
-            << QByteArray("[Layout][$i]\nLayoutList[$e]=us,ru\nVariantList[$e]=,\nDisplayNames=\n");
         QTest::newRow("no file") << QByteArray()
                                  << QByteArray("[Layout]\nLayoutList=us,ru\nVariantList=,\nDisplayNames=\n");
     }
@@ -122,9 +193,51 @@ private Q_SLOTS:
     void setsIniValues()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, result);
         const QList<std::pair<QString, QString>> values = {
             {u"LayoutList"_s, u"us,ru"_s}, {u"VariantList"_s, u","_s}, {u"DisplayNames"_s, QString()}};
-        QTEST(withIniValues(bytes, u"Layout"_s, values), "result");
+        QCOMPARE(withIniValues(bytes, u"Layout"_s, values), result);
+        if (const QString reader = kdeTool("kreadconfig"); !reader.isEmpty()) {
+            const TemporaryHome home;
+            const QString path = home.filePath(u"kxkbrc"_s);
+            writeFile(path, result);
+            QCOMPARE(readByKde(reader, path), u"us,ru"_s);
+        }
+    }
+
+    void takesKWinsInputMethodOut_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("the only key") << QByteArray(
+            "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n")
+                                      << QByteArray();
+        QTest::newRow("after another group")
+            << QByteArray("[Desktops]\nId_1=x\nNumber=1\n\n[Wayland]\nInputMethod=/usr/share/applications/f.desktop\n")
+            << QByteArray("[Desktops]\nId_1=x\nNumber=1\n");
+        QTest::newRow("twice, between two groups")
+            << QByteArray("[A]\nk=1\n\n[Wayland]\nInputMethod=/x\nInputMethod[$e]=/y\n\n[Xwayland]\nScale=1\n")
+            << QByteArray("[A]\nk=1\n\n[Xwayland]\nScale=1\n");
+        QTest::newRow("beside another key") << QByteArray("[Wayland]\nInputMethod=/x\nVirtualKeyboardEnabled=true\n")
+                                            << QByteArray("[Wayland]\nVirtualKeyboardEnabled=true\n");
+        QTest::newRow("none to take out") << QByteArray("[Wayland]\nVirtualKeyboardEnabled=true\n\n[Xwayland]\nA=1\n")
+                                          << QByteArray("[Wayland]\nVirtualKeyboardEnabled=true\n\n[Xwayland]\nA=1\n");
+    }
+
+    /// As KDE's own writer leaves a file that it wrote, when a key goes back to its default.
+    void takesKWinsInputMethodOut()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, result);
+        QCOMPARE(withoutIniKey(bytes, u"Wayland"_s, u"InputMethod"_s), result);
+        if (const QString writer = kdeTool("kwriteconfig"); !writer.isEmpty()) {
+            const TemporaryHome home;
+            const QString path = home.filePath(u"kwinrc"_s);
+            writeFile(path, bytes);
+            runProgram(writer,
+                       {u"--file"_s, path, u"--group"_s, u"Wayland"_s, u"--key"_s, u"InputMethod"_s, u"--delete"_s});
+            QCOMPARE(readFile(path), result);
+        }
     }
 
     void namesKeyboardLayouts()
@@ -228,6 +341,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), "{\n    \"dirs\": [\n    ],\n    \"files\": [\n        \"/a\"\n    ]\n}\n");
         writeFile(path, R"({"files": ["/a", 7], "gnomeSources": 3, "blocks": "x", "extra": 1})");
         QCOMPARE(readChangeRecord(path), (ChangeRecord{.files = {u"/a"_s, QString()}}));
+
+        // KWin that started no input method before the set-up is told apart from a record from before that was noted.
+        QVERIFY(writeChangeRecord(path, {.kwinInputMethod = QString()}));
+        QCOMPARE(readChangeRecord(path).kwinInputMethod, QString());
+        writeFile(path, R"({"kwinInputMethod": null})");
+        QCOMPARE(readChangeRecord(path).kwinInputMethod, std::nullopt);
     }
 
     void findsTheInstallCommand_data()

@@ -2,6 +2,7 @@
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
@@ -41,6 +42,12 @@ void chooseFcitx5InKWin(const TemporaryHome &home)
 {
     writeFile(home.filePath(u".config/kwinrc"_s),
               "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+}
+
+/// What the page writes for None, when the choice of Fcitx5 was all that kwinrc held.
+void chooseNoneInKWin(const TemporaryHome &home)
+{
+    writeFile(home.filePath(u".config/kwinrc"_s), {});
 }
 
 void setGsetting(const QString &schema, const QString &key, const QString &value)
@@ -173,7 +180,7 @@ private Q_SLOTS:
         writeFile(kxkbrc, "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n"
                           "VariantList=,phonetic\n");
         const QJsonObject before = kdeLayoutValues(env);
-        QVERIFY(keepKdeLayouts(env, {}));
+        QVERIFY(keepKdeSettings(env, {}));
         QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts, before);
         QVERIFY(hasTraces(env));
 
@@ -195,35 +202,47 @@ private Q_SLOTS:
     void recordsKdeLayoutsAtEachPress_data()
     {
         QTest::addColumn<QByteArray>("recorded");
+        QTest::addColumn<bool>("namedBetween");
         QTest::addColumn<QByteArray>("kxkbrc");
         QTest::addColumn<bool>("fcitx5Chosen");
         QTest::addColumn<QByteArray>("seenBefore");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the first press") << QByteArray() << QByteArray("[Layout]\nLayoutList=us,ru\n") << false
+        const QByteArray fcitx5sUs = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
+        QTest::newRow("the first press") << QByteArray() << false << QByteArray("[Layout]\nLayoutList=us,ru\n") << false
                                          << QByteArray() << u"us,ru"_s;
-        QTest::newRow("a layout added since") << QByteArray("us,ru") << QByteArray("[Layout]\nLayoutList=us,ru,de\n")
-                                              << false << QByteArray() << u"us,ru,de"_s;
+        QTest::newRow("a layout added since")
+            << QByteArray("us,ru") << false << QByteArray("[Layout]\nLayoutList=us,ru,de\n") << false << QByteArray()
+            << u"us,ru,de"_s;
         QTest::newRow("a layout taken out since")
-            << QByteArray("us,ru,de") << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray() << u"de"_s;
+            << QByteArray("us,ru,de") << false << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray()
+            << u"de"_s;
+        QTest::newRow("one in Fcitx5's form, before KWin named it")
+            << QByteArray("us,ru") << false << QByteArray(fcitx5sUs).replace("=us", "=de") << false << QByteArray()
+            << u"de"_s;
         QTest::newRow("KDE's suffixes, a locked group")
-            << QByteArray() << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
+            << QByteArray() << false << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
             << u"de,ru"_s;
-        QTest::newRow("no layout at all")
-            << QByteArray("us,ru") << QByteArray("[Layout]\nUse=false\n") << false << QByteArray() << u"us,ru"_s;
+        QTest::newRow("no layout at all") << QByteArray("us,ru") << false << QByteArray("[Layout]\nUse=false\n")
+                                          << false << QByteArray() << u"us,ru"_s;
         QTest::newRow("Fcitx5 chosen: the record stays")
-            << QByteArray("us,ru,de") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\n") << true
-            << QByteArray("fr") << u"us,ru,de"_s;
+            << QByteArray("us,ru,de") << false << fcitx5sUs << true << QByteArray("fr") << u"us,ru,de"_s;
         QTest::newRow("Fcitx5 chosen by hand: what was seen before")
-            << QByteArray() << QByteArray("[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\n") << true
-            << QByteArray("de,ru") << u"de,ru"_s;
+            << QByteArray() << false << fcitx5sUs << true << QByteArray("de,ru") << u"de,ru"_s;
         QTest::newRow("Fcitx5 chosen, nothing seen")
-            << QByteArray() << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray() << QString();
+            << QByteArray() << false << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray() << QString();
+        QTest::newRow("None chosen again: Fcitx5's layout is still Fcitx5's")
+            << QByteArray("us,ru") << true << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
+        QTest::newRow("None chosen again, then two layouts")
+            << QByteArray("us,ru") << true << QByteArray("[Layout]\nLayoutList=de,fr\nUse=true\n") << false
+            << QByteArray() << u"de,fr"_s;
     }
 
-    /// The record follows the user's layouts until Fcitx5 is KWin's input method, which then rewrites them.
+    /// The record follows the user's layouts until Fcitx5 is KWin's input method, which then rewrites them; from then
+    /// on kxkbrc in Fcitx5's form is never the user's choice.
     void recordsKdeLayoutsAtEachPress()
     {
         QFETCH(QByteArray, recorded);
+        QFETCH(bool, namedBetween);
         QFETCH(QByteArray, kxkbrc);
         QFETCH(bool, fcitx5Chosen);
         QFETCH(QByteArray, seenBefore);
@@ -234,71 +253,146 @@ private Q_SLOTS:
         const QString kxkbrcPath = home.filePath(u".config/kxkbrc"_s);
         if (!recorded.isEmpty()) {
             writeFile(kxkbrcPath, "[Layout]\nLayoutList=" + recorded + '\n');
-            QVERIFY(keepKdeLayouts(env, {}));
+            QVERIFY(keepKdeSettings(env, {}));
+        }
+        if (namedBetween) {
+            chooseFcitx5InKWin(home);
+            QVERIFY(keepKdeSettings(env, {}));
+            chooseNoneInKWin(home);
         }
         writeFile(kxkbrcPath, kxkbrc);
         if (fcitx5Chosen)
             chooseFcitx5InKWin(home);
         const QJsonObject before =
             seenBefore.isEmpty() ? QJsonObject() : QJsonObject{{u"LayoutList"_s, QString::fromUtf8(seenBefore)}};
-        QVERIFY(keepKdeLayouts(env, before));
+        QVERIFY(keepKdeSettings(env, {.layouts = before}));
         QTEST(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1).toString(), "expected");
     }
 
     void givesKdeLayoutsBackAsFcitx5LeftThem_data()
     {
         QTest::addColumn<QByteArray>("since");
-        QTest::addColumn<bool>("givenBack");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("error");
         const QByteArray us = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
-        QTest::newRow("Fcitx5's us") << us << true;
+        const QByteArray usRu = "[Layout]\nDisplayNames=\nLayoutList=us,ru\nUse=true\nVariantList=,phonetic\n";
+        const QByteArray flagged = QByteArray(usRu).replace("List=", "List[$e]=").replace("Names=", "Names[$e]=");
+        const auto locked = u"KDE's keyboard layouts us, ru-phonetic could not be put back, as kxkbrc is locked "
+                            "against changes"_s;
+        const auto keep = [](const QByteArray &since) { return since; };
+        QTest::newRow("Fcitx5's us") << us << true << usRu << QString();
         QTest::newRow("Fcitx5's de, which the user never had")
-            << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de\nUse=true\nVariantList=\n") << true;
+            << QByteArray(us).replace("=us", "=de") << true << usRu << QString();
         QTest::newRow("with KDE's suffixes")
-            << QByteArray("[Layout]\nDisplayNames[$e]=\nLayoutList[$e]=us\nUse=true\nVariantList[$e]=\n") << true;
-        QTest::newRow("a layout added") << QByteArray(
-            "[Layout]\nDisplayNames=,,\nLayoutList=us,ru,de\nUse=true\nVariantList=,phonetic,\n")
-                                        << false;
-        QTest::newRow("two others chosen since")
-            << QByteArray("[Layout]\nDisplayNames=\nLayoutList=de,fr\nUse=true\nVariantList=,\n") << false;
-        QTest::newRow("none") << QByteArray("[Layout]\nDisplayNames=\nLayoutList=\nUse=true\nVariantList=\n") << false;
-        QTest::newRow("one, not as Fcitx5 writes it") << QByteArray("[Layout]\nLayoutList=de\nVariantList=\n") << false;
-        QTest::newRow("one with a short name") << QByteArray(us).replace("DisplayNames=", "DisplayNames=en") << false;
-        QTest::newRow("one not in use") << QByteArray(us).replace("Use=true", "Use=false") << false;
-        QTest::newRow("locked") << QByteArray(us).replace("[Layout]", "[Layout][$i]") << false;
-        QTest::newRow("locked, the whole file") << "[$i]\n" + us << false;
-        QTest::newRow("the file gone") << QByteArray() << false;
+            << QByteArray(us).replace("List=", "List[$e]=").replace("Names=", "Names[$e]=") << true << flagged
+            << QString();
+        QTest::newRow("Fcitx5's plain keys after KDE's flagged ones")
+            << flagged + "DisplayNames=\nLayoutList=us\nVariantList=\n"
+            << true << flagged << QString();
+        QTest::newRow("a lock on another key")
+            << QByteArray(us).replace("Use=", "Options[$i]=caps:ctrl_modifier\nUse=") << true
+            << QByteArray(usRu).replace("Use=", "Options[$i]=caps:ctrl_modifier\nUse=") << QString();
+        const QByteArray added = "[Layout]\nDisplayNames=,,\nLayoutList=us,ru,de\nUse=true\nVariantList=,phonetic,\n";
+        QTest::newRow("a layout added") << added << true << keep(added) << QString();
+        const QByteArray others = "[Layout]\nDisplayNames=\nLayoutList=de,fr\nUse=true\nVariantList=,\n";
+        QTest::newRow("two others chosen since") << others << true << keep(others) << QString();
+        const QByteArray none = "[Layout]\nDisplayNames=\nLayoutList=\nUse=true\nVariantList=\n";
+        QTest::newRow("none") << none << true << keep(none) << QString();
+        const QByteArray plain = "[Layout]\nLayoutList=de\nVariantList=\n";
+        QTest::newRow("one, not as Fcitx5 writes it") << plain << true << keep(plain) << QString();
+        const QByteArray named = QByteArray(us).replace("DisplayNames=", "DisplayNames=en");
+        QTest::newRow("one with a short name") << named << true << keep(named) << QString();
+        const QByteArray unused = QByteArray(us).replace("Use=true", "Use=false");
+        QTest::newRow("one not in use") << unused << true << keep(unused) << QString();
+        QTest::newRow("the file gone") << QByteArray() << true << QByteArray() << QString();
+        const QByteArray lockedKey = QByteArray(us).replace("LayoutList=", "LayoutList[$i]=");
+        QTest::newRow("the layouts locked") << lockedKey << true << keep(lockedKey) << locked;
+        const QByteArray lockedGroup = QByteArray(us).replace("[Layout]", "[Layout][$i]");
+        QTest::newRow("the group locked") << lockedGroup << true << keep(lockedGroup) << locked;
+        QTest::newRow("the whole file locked") << "[$i]\n" + us << true << "[$i]\n" + us << locked;
+        QTest::newRow("kxkbrc cannot be written")
+            << us << false << us << u"KDE's keyboard layouts us, ru-phonetic could not be put back"_s;
     }
 
-    /// Removal gives the layouts back only while they are as Fcitx5 left them.
+    /// Removal gives the layouts back only while they are as Fcitx5 left them, and says when it cannot.
     void givesKdeLayoutsBackAsFcitx5LeftThem()
     {
         QFETCH(QByteArray, since);
-        QFETCH(bool, givenBack);
+        QFETCH(bool, writable);
+        QFETCH(QByteArray, result);
+        QFETCH(QString, error);
         const TemporaryHome home;
         const FakeSystem system;
         const Unprivileged user(home);
         const Environment env = system.environment(u"KDE"_s, false);
         const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
         writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nVariantList=,phonetic\n");
-        QVERIFY(keepKdeLayouts(env, {}));
+        QVERIFY(keepKdeSettings(env, {}));
 
         if (since.isNull())
             QVERIFY(QFile::remove(kxkbrc));
         else
             writeFile(kxkbrc, since);
+        if (!writable)
+            setFileMode(home.filePath(u".config"_s), 0555);
+        QString reason;
+        QCOMPARE(removeIntegration(env, &reason), error.isEmpty());
+        QCOMPARE(reason, error);
+        QCOMPARE(QFileInfo::exists(kxkbrc), !since.isNull());
+        if (!since.isNull())
+            QCOMPARE(readFile(kxkbrc), result);
+        // The layouts that could not be given back are still in the record, for the next removal.
+        QCOMPARE(hasTraces(env), !error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
+    }
+
+    void setsKWinBackToNone_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("recordPredates");
+        QTest::addColumn<QByteArray>("since");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray desktops = "[Desktops]\nId_1=x\nNumber=1\n";
+        const QByteArray fcitx5 = "\n[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n";
+        const QByteArray maliit = "[Wayland]\nInputMethod[$e]=/usr/share/applications/com.github.maliit.desktop\n";
+        QTest::newRow("no kwinrc") << QByteArray() << false << fcitx5.mid(1) << QByteArray();
+        QTest::newRow("KWin's own groups") << desktops << false << desktops + fcitx5 << desktops;
+        QTest::newRow("another input method") << maliit << false << fcitx5.mid(1) << fcitx5.mid(1);
+        QTest::newRow("a record from before this was noted")
+            << desktops << true << desktops + fcitx5 << desktops + fcitx5;
+        QTest::newRow("None chosen since") << desktops << false << desktops << desktops;
+        QTest::newRow("locked") << desktops << false << "[$i]\n" + desktops + fcitx5 << "[$i]\n" + desktops + fcitx5;
+    }
+
+    /// Where KWin started no input method before, no login after the removal starts Fcitx5, which would shrink KDE's
+    /// layouts again.
+    void setsKWinBackToNone()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, recordPredates);
+        QFETCH(QByteArray, since);
+        QFETCH(QByteArray, after);
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"KDE"_s, false);
+        const QString kwinrc = home.filePath(u".config/kwinrc"_s);
+        writeFile(home.filePath(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,ru\n");
+        if (!before.isNull())
+            writeFile(kwinrc, before);
+        if (recordPredates)
+            QVERIFY(writeChangeRecord(env.recordPath, {}));
+        QVERIFY(keepKdeSettings(env, {}));
+        writeFile(kwinrc, since);
+        QVERIFY(keepKdeSettings(env, {}));
+
         QString error;
         QVERIFY2(removeIntegration(env, &error), qPrintable(error));
-        QCOMPARE(QFileInfo::exists(kxkbrc), !since.isNull());
-        if (!givenBack && !since.isNull())
-            QCOMPARE(readFile(kxkbrc), since);
-        if (givenBack) {
-            QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
-            QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"VariantList"_s), u",phonetic"_s);
-            // Each key keeps its line and its suffix.
-            QCOMPARE(readFile(kxkbrc).count('\n'), since.count('\n'));
-            QCOMPARE(readFile(kxkbrc).count("[$e]"), since.count("[$e]"));
-        }
-        QVERIFY(!hasTraces(env));
+        QCOMPARE(readFile(kwinrc), after);
+        const QStringList told = system.calls().filter(u"gdbus emit --session --object-path /kwinrc"_s);
+        QCOMPARE(told.size(), after == since ? 0 : 1);
     }
 
     void tellsTheSessionWhereTheAddonIs()

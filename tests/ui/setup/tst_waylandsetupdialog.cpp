@@ -4,6 +4,7 @@
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/fakesystem.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "testing/files.h"
@@ -488,6 +489,8 @@ private Q_SLOTS:
 
         QVERIFY(removeIntegration(env));
         QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+        // KWin started no input method when the set-up began, and starts none again.
+        QVERIFY(!kwinStartsFcitx5(env));
     }
 
     void removalAsksThenPutsBack_data()

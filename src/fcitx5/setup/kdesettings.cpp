@@ -1,0 +1,249 @@
+#include "fcitx5/setup/kdesettings.h"
+
+#include "fcitx5/setup/desktopfiles.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Fcitx5Integration {
+namespace {
+
+/// How KDE joins the names of a group and its subgroups.
+constexpr QChar subgroupSeparator = u'\x1d';
+
+/// A line as KDE's reader takes it.
+struct Line
+{
+    enum class Kind { Other, Header, Entry };
+
+    Kind kind = Kind::Other;
+    /// A header's: the group it opens; empty for the one before all groups, which "[$i]" opens too.
+    QString group;
+    /// "$i": a header's locks its group, or the whole file when it names none; an entry's locks its key.
+    bool locked = false;
+    QString key;   ///< An entry's name, without its flags and locale.
+    QString flags; ///< An entry's flag letters, such as "e" of "[$e]".
+    bool localized = false;
+    bool deleted = false; ///< "$d"
+    QString value;
+};
+
+Line headerLine(const QString &line)
+{
+    Line header;
+    header.kind = Line::Kind::Header;
+    QStringList names;
+    for (qsizetype start = 1;;) {
+        const qsizetype end = line.indexOf(u']', start);
+        // KDE passes over a header that it cannot read, and stays in the group before it.
+        if (end < 0)
+            return {};
+        const QString name = line.sliced(start, end - start);
+        if (name == "$i"_L1 && end + 1 == line.size())
+            header.locked = true;
+        else
+            names.append(name);
+        if (end + 1 == line.size() || line.at(end + 1) != u'[')
+            break;
+        start = end + 2;
+    }
+    header.group = names.join(subgroupSeparator);
+    return header;
+}
+
+Line entryLine(const QString &line)
+{
+    Line entry;
+    const qsizetype equals = line.indexOf(u'=');
+    QString name = (equals < 0 ? line : line.left(equals)).trimmed();
+    // Flags and a locale follow the name in brackets, and are read from the end.
+    for (qsizetype open = name.lastIndexOf(u'['); open >= 0; open = name.lastIndexOf(u'[')) {
+        const qsizetype close = name.indexOf(u']', open);
+        if (close < 0)
+            return {};
+        if (close > open + 1 && name.at(open + 1) == u'$')
+            entry.flags += name.sliced(open + 2, close - open - 2);
+        else if (std::exchange(entry.localized, true))
+            return {};
+        name.truncate(open);
+    }
+    entry.deleted = entry.flags.contains(u'd');
+    // Only a deletion needs no value.
+    if (name.isEmpty() || (equals < 0 && !entry.deleted))
+        return {};
+    entry.kind = Line::Kind::Entry;
+    entry.key = name;
+    entry.locked = entry.flags.contains(u'i');
+    if (equals >= 0)
+        entry.value = line.sliced(equals + 1).trimmed();
+    return entry;
+}
+
+Line parsedLine(const QString &rawLine)
+{
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty() || line.startsWith(u'#'))
+        return {};
+    return line.startsWith(u'[') ? headerLine(line) : entryLine(line);
+}
+
+/// A file's lines, each with what KDE makes of it.
+struct File
+{
+    explicit File(const QByteArray &bytes)
+        : lines(QString::fromUtf8(bytes).split(u'\n'))
+    {
+        if (bytes.isEmpty() || bytes.endsWith('\n'))
+            lines.removeLast();
+        QString group;
+        bool locked = false;
+        for (const QString &line : std::as_const(lines)) {
+            Line parsedOne = parsedLine(line);
+            if (parsedOne.kind == Line::Kind::Header) {
+                fileLocked = fileLocked || (parsedOne.locked && parsedOne.group.isEmpty());
+                group = parsedOne.group;
+                locked = fileLocked || parsedOne.locked;
+            }
+            groups.append(group);
+            groupLocked.append(locked);
+            parsed.append(std::move(parsedOne));
+        }
+    }
+
+    /// Whether the line sets the key in the group, for every locale.
+    bool setsKey(qsizetype i, const QString &group, const QString &key) const
+    {
+        const Line &line = parsed.at(i);
+        return line.kind == Line::Kind::Entry && groups.at(i) == group && line.key == key && !line.localized;
+    }
+
+    QStringList lines; ///< Without the line end after the last.
+    QList<Line> parsed;
+    QStringList groups;      ///< The group that each line is in; a header's is the one it opens.
+    QList<bool> groupLocked; ///< Whether a lock covers the line's group there: its header's, or the file's before it.
+    bool fileLocked = false; ///< "[$i]" stands alone on a line somewhere.
+};
+
+QByteArray joined(const QStringList &lines)
+{
+    return lines.isEmpty() ? QByteArray() : (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+} // namespace
+
+QString iniValue(const QString &path, const QString &group, const QString &key)
+{
+    const File file(readFileBytes(path));
+    QString value;
+    bool locked = false;
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        if (locked || !file.setsKey(i, group, key))
+            continue;
+        const Line &line = file.parsed.at(i);
+        value = line.deleted ? QString() : line.value;
+        locked = line.locked || file.groupLocked.at(i);
+    }
+    return value;
+}
+
+bool isLockedIniKey(const QString &path, const QString &group, const QString &key)
+{
+    const File file(readFileBytes(path));
+    if (file.fileLocked)
+        return true;
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        const Line &line = file.parsed.at(i);
+        const bool groupHeader = line.kind == Line::Kind::Header && line.group == group;
+        if (line.locked && (groupHeader || file.setsKey(i, group, key)))
+            return true;
+    }
+    return false;
+}
+
+QByteArray withIniValues(const QByteArray &bytes, const QString &group,
+                         const QList<std::pair<QString, QString>> &values)
+{
+    File file(bytes);
+    QList<bool> dropped(file.lines.size(), false);
+    QList<std::pair<QString, QString>> missing = values;
+    qsizetype groupEnd = -1; ///< After the group's last line that is not empty.
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        if (file.groups.at(i) != group)
+            continue;
+        if (!file.lines.at(i).trimmed().isEmpty())
+            groupEnd = i + 1;
+        const Line &line = file.parsed.at(i);
+        const auto value = std::ranges::find(values, line.key, &std::pair<QString, QString>::first);
+        if (value == values.end() || !file.setsKey(i, group, line.key))
+            continue;
+        const bool written = std::ranges::find(missing, line.key, &std::pair<QString, QString>::first) == missing.end();
+        if (written) {
+            dropped[i] = true;
+            continue;
+        }
+        // The key keeps its flags, but for a deletion.
+        QString flags = line.flags;
+        flags.remove(u'd');
+        file.lines[i] = line.key + (flags.isEmpty() ? QString() : "[$"_L1 + flags + u']') + u'=' + value->second;
+        missing.removeIf([&](const auto &pair) { return pair.first == line.key; });
+    }
+
+    QStringList result;
+    const auto addMissing = [&] {
+        for (const auto &[key, value] : std::as_const(missing))
+            result.append(key + u'=' + value);
+    };
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        if (!dropped.at(i))
+            result.append(file.lines.at(i));
+        if (i + 1 == groupEnd)
+            addMissing();
+    }
+    if (groupEnd < 0 && !missing.isEmpty()) {
+        if (!result.isEmpty() && !result.constLast().trimmed().isEmpty())
+            result.append(QString());
+        result.append(u'[' + group + u']');
+        addMissing();
+    }
+    return joined(result);
+}
+
+QByteArray withoutIniKey(const QByteArray &bytes, const QString &group, const QString &key)
+{
+    const File file(bytes);
+    const qsizetype count = file.lines.size();
+    QList<bool> dropped(count, false);
+    for (qsizetype header = 0; header < count; ++header) {
+        const Line &line = file.parsed.at(header);
+        if (line.kind != Line::Kind::Header || line.group != group)
+            continue;
+        qsizetype end = header + 1;
+        bool heldKey = false;
+        bool keepsKeys = false;
+        for (; end < count && file.parsed.at(end).kind != Line::Kind::Header; ++end) {
+            const bool ofKey = file.setsKey(end, group, key);
+            dropped[end] = ofKey;
+            heldKey = heldKey || ofKey;
+            keepsKeys = keepsKeys || (!ofKey && file.parsed.at(end).kind == Line::Kind::Entry);
+        }
+        if (heldKey && !keepsKeys)
+            std::fill(dropped.begin() + header, dropped.begin() + end, true);
+    }
+
+    QStringList result;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!dropped.at(i))
+            result.append(file.lines.at(i));
+    }
+    // KDE ends a file with its last key, not with the blank line that led to a group it took out.
+    if (count > 0 && dropped.constLast()) {
+        while (!result.isEmpty() && result.constLast().trimmed().isEmpty())
+            result.removeLast();
+    }
+    return joined(result);
+}
+
+} // namespace Fcitx5Integration

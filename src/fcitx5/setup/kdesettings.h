@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// KDE's settings files (kxkbrc, kwinrc), read and changed by the rules of KDE's own reader, since what KDE makes of
+// a file is what the user gets:
+// - "#" begins a comment; "[Group]" opens a group, "[Group][Sub]" a subgroup, which is another group;
+// - a key's flags ("LayoutList[$e]") leave it the same key, a locale ("LayoutList[de]") makes it another one;
+// - of two lines of a key, the last wins, unless a lock covers the earlier one;
+// - "[$i]" locks: after a key, that key alone; after a group's header, that group; alone on a line, the whole file.
+//   A locked key keeps its first value against later lines, and KDE refuses to write it.
+// - "[$d]" after a key deletes it: it reads as absent until a later line sets it again.
+//
+// Values are taken as they stand; no key that the set-up reads holds escapes or variables.
+namespace Fcitx5Integration {
+
+/// The value of the key in the group as KDE reads it, trimmed; empty when the file lacks it or cannot be read.
+QString iniValue(const QString &path, const QString &group, const QString &key);
+/// Whether KDE would refuse to change the key, as a lock covers it: the key's own, its group's or the whole file's.
+bool isLockedIniKey(const QString &path, const QString &group, const QString &key);
+
+/// The bytes with the keys of the group set to these values, as KDE reads them then. The first line of each key is
+/// rewritten in place, keeping its flags, and its later lines, which would win over it, are taken out; a missing key is
+/// added at the end of the group, and a missing group at the end of the file. Every other line stays as it was.
+///
+/// For keys that no lock covers: a locked line is rewritten like any other.
+QByteArray withIniValues(const QByteArray &bytes, const QString &group,
+                         const QList<std::pair<QString, QString>> &values);
+/// The bytes without the key in the group, as KDE writes a key that goes back to its default: every line of the key is
+/// taken out, and so is a part of the group that is left without keys, with its header and the blank lines that went
+/// with it.
+QByteArray withoutIniKey(const QByteArray &bytes, const QString &group, const QString &key);
+
+} // namespace Fcitx5Integration
