@@ -2,8 +2,8 @@
 
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/setup/desktopfiles.h"
-#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/environment.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/files.h"
