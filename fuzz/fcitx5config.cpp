@@ -4,6 +4,7 @@
 #include "fuzzing.h"
 
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/switchkeys.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &[group, key] : {std::pair{u"Layout"_s, u"Options"_s}, std::pair{u"Wayland"_s, u"InputMethod"_s}}) {
         const QString value = iniValue(path, group, key);
         FUZZ_CHECK(value == value.trimmed() && !value.contains(u'\n'));
+        if (isLockedIniKey(path, group, key))
+            continue;
+        // What the removal writes is what KDE reads afterwards.
+        Fuzzing::writeFile(path, withIniValues(config, group, {{key, u"us,ru"_s}}));
+        FUZZ_CHECK(iniValue(path, group, key) == "us,ru"_L1);
+        Fuzzing::writeFile(path, withoutIniKey(config, group, key));
+        FUZZ_CHECK(iniValue(path, group, key).isEmpty());
+        Fuzzing::writeFile(path, config);
     }
     return 0;
 }

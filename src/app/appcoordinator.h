@@ -48,7 +48,7 @@ private:
     void offerFcitx5Setup(bool x11);
     /// Once Fcitx5 has told its layouts, offers the set-up's step that gives it the desktop's, on a card, once a run:
     /// where Fcitx5 has at most one keyboard layout and the desktop more.
-    void offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11);
+    void watchForLayoutsToOffer(Fcitx5Bridge *bridge, bool x11);
     /// The desktop's layouts, when the connected Fcitx5 has told its group and lacks them; on X11 only while the user
     /// has not declined the set-up. Empty otherwise.
     QStringList desktopLayoutsToOffer(const Fcitx5Bridge *bridge, bool x11) const;

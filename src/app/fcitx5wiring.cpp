@@ -4,7 +4,6 @@
 
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/bridge/fcitx5keylistener.h"
-#include "fcitx5/bridge/fcitx5layouts.h"
 #include "fcitx5/bridge/fcitx5selection.h"
 #include "fcitx5/bridge/x11fcitx5keylistener.h"
 #include "fcitx5/setup/desktopfiles.h"
@@ -77,7 +76,7 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
     m_hotkeys.manager().useFcitx5Bridge(bridge);
     m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), false);
     offerFcitx5Setup(false);
-    offerDesktopLayouts(bridge, false);
+    watchForLayoutsToOffer(bridge, false);
 
     connect(bridge, &Fcitx5Bridge::connectionChanged, this, [this, bridge = QPointer(bridge)](bool connected) {
         qInfo(connected ? "Wayland: Fcitx5 is connected; the keyboard is heard."
@@ -85,7 +84,9 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
         if (connected)
             return;
         QTimer::singleShot(reconnectGrace, Qt::CoarseTimer, this, [this, bridge] {
-            if (!bridge || bridge->isConnected())
+            // Without anything of the set-up left, the user has just removed it, and Fcitx5 went with it.
+            if (!bridge || bridge->isConnected()
+                || !Fcitx5Integration::hasTraces(Fcitx5Integration::Environment::current()))
                 return;
             logStep("Wayland: still not connected; setup step", detectNow());
             runFcitx5SetupStep(SetupOpening::ForConnection);
@@ -128,7 +129,7 @@ void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
     bridge->ownProgram = QGuiApplication::desktopFileName();
     m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), true);
     offerFcitx5Setup(true);
-    offerDesktopLayouts(bridge, true);
+    watchForLayoutsToOffer(bridge, true);
 
     connect(&m_mainWindow, &MainWindow::layoutSwitchTakenBack, this, [this, bridge = QPointer(bridge)] {
         if (!bridge || bridge->isConnected() || m_mainWindow.fcitx5SetupDeclined())
@@ -165,12 +166,17 @@ void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
     });
 }
 
-void AppCoordinator::offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11)
+void AppCoordinator::watchForLayoutsToOffer(Fcitx5Bridge *bridge, bool x11)
 {
     connect(bridge, &Fcitx5Bridge::groupChanged, this, [this, bridge = QPointer(bridge), x11] {
+        if (!bridge)
+            return;
+        const bool oneLayout = Fcitx5Integration::hasAtMostOneKeyboardLayout(bridge->allInputMethods());
+        // Fcitx5 has the layouts by now, through the set-up or its own settings: nothing is left to answer.
+        if (!oneLayout && m_layoutsOffer == LayoutsOffer::Made)
+            m_mainWindow.withdrawDesktopLayoutsOffer();
         // The desktop's layouts are read only while Fcitx5 has too few, and not while the bridge handles a message.
-        if (m_layoutsOffer != LayoutsOffer::NotMade || !bridge
-            || !Fcitx5Integration::hasAtMostOneKeyboardLayout(bridge->allInputMethods()))
+        if (!oneLayout || m_layoutsOffer != LayoutsOffer::NotMade)
             return;
         m_layoutsOffer = LayoutsOffer::Waiting;
         QTimer::singleShot(0, this, [this, bridge, x11] {
@@ -183,10 +189,7 @@ void AppCoordinator::offerDesktopLayouts(Fcitx5Bridge *bridge, bool x11)
                 m_layoutsOffer = LayoutsOffer::Made;
                 qInfo("Fcitx5: Fcitx5 has at most one keyboard layout and the desktop more; offering the setup at its "
                       "layouts.");
-                QStringList names;
-                for (const QString &layout : layouts)
-                    names.append(layout.sliced(keyboardInputMethodPrefix.size()));
-                m_mainWindow.offerDesktopLayouts(names);
+                m_mainWindow.offerDesktopLayouts(Fcitx5Integration::layoutNamesOf(layouts));
             });
         });
     });

@@ -116,6 +116,26 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
     }
 
+    void namesTheLayoutsThatKdeCannotGetBack()
+    {
+        setUpAsAUserWould();
+        const QJsonObject record = {
+            {u"kdeLayouts"_s,
+             QJsonObject{{u"LayoutList"_s, u"us,ru"_s}, {u"VariantList"_s, u","_s}, {u"DisplayNames"_s, u","_s}}},
+        };
+        writeFile(data(u"fcitx5-integration.json"_s), QJsonDocument(record).toJson());
+        // As Fcitx5 left it, but locked since.
+        const QByteArray kxkbrc = "[Layout][$i]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
+        writeFile(home(u".config/kxkbrc"_s), kxkbrc);
+
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(program.errorOutput().contains("KDE's keyboard layouts us, ru could not be put back"_L1),
+                 qPrintable(program.errorOutput()));
+        QCOMPARE(readFile(home(u".config/kxkbrc"_s)), kxkbrc);
+        QVERIFY(readFile(data(u"fcitx5-integration.json"_s)).contains("us,ru"));
+    }
+
     /// On Wayland nothing is heard without the integration, so taking it out in the set-up window ends the program,
     /// which then no longer starts at sign-in either.
     void theSetUpWindowRemovesItAndClosesOnWayland_data()

@@ -198,10 +198,18 @@ QString keyboardInputMethodName(const QString &layout, const QString &variant)
     return variant.isEmpty() ? u"keyboard-%1"_s.arg(layout) : u"keyboard-%1-%2"_s.arg(layout, variant);
 }
 
+QString layoutNamesOf(const QStringList &keyboardInputMethods)
+{
+    QStringList names;
+    for (const QString &name : keyboardInputMethods)
+        names.append(name.sliced(std::min(name.size(), keyboardPrefix.size())));
+    return names.join(", "_L1);
+}
+
 int keyboardLayoutCount(const QStringList &inputMethods)
 {
     return int(
-        std::ranges::count_if(inputMethods, [](const QString &name) { return name.startsWith("keyboard-"_L1); }));
+        std::ranges::count_if(inputMethods, [](const QString &name) { return name.startsWith(keyboardPrefix); }));
 }
 
 bool hasAtMostOneKeyboardLayout(const QStringList &inputMethods)
@@ -285,50 +293,6 @@ QString fcitx5AutostartPath(const Environment &env)
 QString ibusUnitMaskPath(const Environment &env)
 {
     return env.configHome + "/systemd/user/"_L1 + ibusUnitName;
-}
-
-QString kxkbrcPath(const Environment &env)
-{
-    return env.configHome + "/kxkbrc"_L1;
-}
-
-QString kwinrcPath(const Environment &env)
-{
-    return env.configHome + "/kwinrc"_L1;
-}
-
-QString kwinInputMethod(const Environment &env)
-{
-    return iniValue(kwinrcPath(env), u"Wayland"_s, u"InputMethod"_s);
-}
-
-bool kwinStartsFcitx5(const Environment &env)
-{
-    return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
-}
-
-bool holdsFcitx5sKdeLayout(const Environment &env)
-{
-    const QString path = kxkbrcPath(env);
-    const auto value = [&](const QString &key) { return iniValue(path, u"Layout"_s, key); };
-    return kdeLayoutNames(value(u"LayoutList"_s), value(u"VariantList"_s)).size() == 1
-           && value(u"DisplayNames"_s).isEmpty() && value(u"Use"_s) == "true"_L1;
-}
-
-const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};
-
-QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
-{
-    const QStringList layouts = layoutList.split(u',');
-    const QStringList variants = variantList.split(u',');
-    QStringList names;
-    for (qsizetype i = 0; i < layouts.size(); ++i) {
-        const QString layout = layouts.at(i).trimmed();
-        if (layout.isEmpty())
-            continue;
-        names.append(keyboardInputMethodName(layout, i < variants.size() ? variants.at(i).trimmed() : QString()));
-    }
-    return names;
 }
 
 } // namespace Fcitx5Integration

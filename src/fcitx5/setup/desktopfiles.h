@@ -39,10 +39,12 @@ QString gsettingsSources(const Environment &env, const QString &schema);
 void gsettingsXkbOptions(const Environment &env, const QString &schema, QStringList &options);
 /// The keyboard input-method names of the xkb entries in a sources text, in order.
 QStringList inputMethodsFromSources(const QString &sources);
+/// What the names of Fcitx5's keyboard input methods begin with; the layout follows, and a variant after a "-".
+inline constexpr QLatin1StringView keyboardPrefix{"keyboard-"};
 /// "keyboard-us", or "keyboard-de-nodeadkeys" with a variant.
 QString keyboardInputMethodName(const QString &layout, const QString &variant);
-/// The keyboard input methods of kxkbrc's LayoutList and VariantList, in their order.
-QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList);
+/// The layouts of keyboard input methods as the user reads them: "us, de-nodeadkeys".
+QString layoutNamesOf(const QStringList &keyboardInputMethods);
 int keyboardLayoutCount(const QStringList &inputMethods);
 /// Whether Fcitx5, with these input methods, has no layouts to switch between: one keyboard layout or none.
 bool hasAtMostOneKeyboardLayout(const QStringList &inputMethods);
@@ -69,17 +71,5 @@ QString xinputrcPath(const Environment &env);
 QString fcitx5ConfigPath(const Environment &env);
 QString fcitx5AutostartPath(const Environment &env);
 QString ibusUnitMaskPath(const Environment &env);
-QString kxkbrcPath(const Environment &env);
-QString kwinrcPath(const Environment &env);
-/// What kwinrc names as the input method that KWin starts, a desktop file; empty for none.
-QString kwinInputMethod(const Environment &env);
-/// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
-bool kwinStartsFcitx5(const Environment &env);
-/// Whether kxkbrc holds KDE's layouts in the form in which Fcitx5 writes them under KWin: one layout, whichever it
-/// is, with no short name, in use.
-bool holdsFcitx5sKdeLayout(const Environment &env);
-
-/// The keys of KDE's layouts, as kxkbrc holds them: layouts, their variants and their short names.
-extern const QStringList kdeLayoutKeys;
 
 } // namespace Fcitx5Integration

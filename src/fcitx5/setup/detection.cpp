@@ -1,6 +1,7 @@
 #include "fcitx5/setup/detection.h"
 
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 
 #include <QDir>
 #include <QFileInfo>

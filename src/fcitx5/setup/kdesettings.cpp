@@ -246,4 +246,64 @@ QByteArray withoutIniKey(const QByteArray &bytes, const QString &group, const QS
     return joined(result);
 }
 
+QString kxkbrcPath(const Environment &env)
+{
+    return env.configHome + "/kxkbrc"_L1;
+}
+
+QString kwinrcPath(const Environment &env)
+{
+    return env.configHome + "/kwinrc"_L1;
+}
+
+QString kwinInputMethod(const Environment &env)
+{
+    return iniValue(kwinrcPath(env), u"Wayland"_s, u"InputMethod"_s);
+}
+
+bool kwinStartsFcitx5(const Environment &env)
+{
+    return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
+}
+
+bool holdsFcitx5sKdeLayout(const Environment &env)
+{
+    const QString path = kxkbrcPath(env);
+    const auto value = [&](const QString &key) { return iniValue(path, u"Layout"_s, key); };
+    return kdeLayoutNames(value(u"LayoutList"_s), value(u"VariantList"_s)).size() == 1
+           && value(u"DisplayNames"_s).isEmpty() && value(u"Use"_s) == "true"_L1;
+}
+
+const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};
+
+QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
+{
+    const QStringList layouts = layoutList.split(u',');
+    const QStringList variants = variantList.split(u',');
+    QStringList names;
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        const QString layout = layouts.at(i).trimmed();
+        if (layout.isEmpty())
+            continue;
+        names.append(keyboardInputMethodName(layout, i < variants.size() ? variants.at(i).trimmed() : QString()));
+    }
+    return names;
+}
+
+QJsonObject kdeLayoutValues(const Environment &env)
+{
+    const QString kxkbrc = kxkbrcPath(env);
+    QJsonObject values;
+    for (const QString &key : kdeLayoutKeys)
+        values.insert(key, iniValue(kxkbrc, u"Layout"_s, key));
+    if (kdeLayoutNames(values.value("LayoutList"_L1).toString(), {}).isEmpty())
+        return {};
+    return values;
+}
+
+KdeSettings kdeSettings(const Environment &env)
+{
+    return {kdeLayoutValues(env), kwinInputMethod(env)};
+}
+
 } // namespace Fcitx5Integration

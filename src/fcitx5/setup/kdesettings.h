@@ -1,13 +1,21 @@
 #pragma once
 
+#include "fcitx5/setup/environment.h"
+
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <utility>
 
-// KDE's settings files (kxkbrc, kwinrc), read and changed by the rules of KDE's own reader, since what KDE makes of
-// a file is what the user gets:
+// KDE's settings that the set-up reads and may have to give back: the keyboard layouts in kxkbrc, and the input method
+// that KWin starts, in kwinrc.
+//
+// The files are read and changed by the rules of KDE's own reader, since what KDE makes of a file is what the user
+// gets:
 // - "#" begins a comment; "[Group]" opens a group, "[Group][Sub]" a subgroup, which is another group;
 // - a key's flags ("LayoutList[$e]") leave it the same key, a locale ("LayoutList[de]") makes it another one;
 // - of two lines of a key, the last wins, unless a lock covers the earlier one;
@@ -34,5 +42,33 @@ QByteArray withIniValues(const QByteArray &bytes, const QString &group,
 /// taken out, and so is a part of the group that is left without keys, with its header and the blank lines that went
 /// with it.
 QByteArray withoutIniKey(const QByteArray &bytes, const QString &group, const QString &key);
+
+QString kxkbrcPath(const Environment &env);
+QString kwinrcPath(const Environment &env);
+/// What kwinrc names as the input method that KWin starts, a desktop file; empty for none.
+QString kwinInputMethod(const Environment &env);
+/// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
+bool kwinStartsFcitx5(const Environment &env);
+/// Whether kxkbrc holds KDE's layouts in the form in which Fcitx5 writes them under KWin: one layout, whichever it
+/// is, with no short name, in use.
+bool holdsFcitx5sKdeLayout(const Environment &env);
+
+/// The keys of KDE's layouts, as kxkbrc holds them: layouts, their variants and their short names.
+extern const QStringList kdeLayoutKeys;
+
+/// The keyboard input methods of kxkbrc's LayoutList and VariantList, in their order.
+QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList);
+/// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
+QJsonObject kdeLayoutValues(const Environment &env);
+
+/// KDE's settings that the set-up may have to give back.
+struct KdeSettings
+{
+    QJsonObject layouts = {}; ///< As kdeLayoutValues gives them.
+    /// What kwinrc names as KWin's input method, empty for none; unset when not looked at.
+    std::optional<QString> kwinInputMethod = std::nullopt;
+};
+/// As they stand now.
+KdeSettings kdeSettings(const Environment &env);
 
 } // namespace Fcitx5Integration

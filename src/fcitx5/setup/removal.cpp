@@ -20,7 +20,6 @@ namespace {
 const QString layoutGroup = u"Layout"_s;
 const QString kwinGroup = u"Wayland"_s;
 const QString kwinInputMethodKey = u"InputMethod"_s;
-constexpr auto keyboardPrefix = "keyboard-"_L1;
 
 /// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
 class Removal
@@ -199,27 +198,26 @@ private:
             fail(u"KDE's keyboard layouts %1 could not be put back"_s.arg(layouts));
     }
 
-    /// "us, ru-phonetic", as the set-up window names layouts.
     QString recordedLayoutNames() const
     {
-        QStringList names = kdeLayoutNames(m_record.kdeLayouts.value("LayoutList"_L1).toString(),
-                                           m_record.kdeLayouts.value("VariantList"_L1).toString());
-        for (QString &name : names)
-            name.remove(0, keyboardPrefix.size());
-        return names.join(", "_L1);
+        return layoutNamesOf(kdeLayoutNames(m_record.kdeLayouts.value("LayoutList"_L1).toString(),
+                                            m_record.kdeLayouts.value("VariantList"_L1).toString()));
     }
 
     /// When KWin started no input method before the set-up, kwinrc goes back to none, as System Settings writes it, so
     /// that no login starts Fcitx5 and shrinks KDE's layouts again. Another input method before, or a record from
-    /// before this was noted, leaves kwinrc to the user; so does a kwinrc that no longer names Fcitx5, or a lock.
+    /// before this was noted, leaves kwinrc to the user; so does a kwinrc that no longer names Fcitx5. A lock keeps
+    /// the record, for a removal once it is lifted.
     void putKWinInputMethodBack()
     {
         const bool noneBefore = m_record.kwinInputMethod && m_record.kwinInputMethod->isEmpty();
         if (!noneBefore || !kwinStartsFcitx5(m_env))
             return;
         const QString path = kwinrcPath(m_env);
-        if (isLockedIniKey(path, kwinGroup, kwinInputMethodKey))
+        if (isLockedIniKey(path, kwinGroup, kwinInputMethodKey)) {
+            fail(u"KWin's Virtual Keyboard could not be set back to None, as kwinrc is locked against changes"_s);
             return;
+        }
         QByteArray bytes;
         if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
             || writeAtomically(path, withoutIniKey(bytes, kwinGroup, kwinInputMethodKey)).status

@@ -360,22 +360,6 @@ bool installAddon(const Environment &env, const Status &status, QString *error)
     return outcome.finish(writeChangeRecord(env.recordPath, record), installRecordFailureText(), error);
 }
 
-QJsonObject kdeLayoutValues(const Environment &env)
-{
-    const QString kxkbrc = kxkbrcPath(env);
-    QJsonObject values;
-    for (const QString &key : kdeLayoutKeys)
-        values.insert(key, iniValue(kxkbrc, u"Layout"_s, key));
-    if (kdeLayoutNames(values.value("LayoutList"_L1).toString(), {}).isEmpty())
-        return {};
-    return values;
-}
-
-KdeSettings kdeSettings(const Environment &env)
-{
-    return {kdeLayoutValues(env), kwinInputMethod(env)};
-}
-
 bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error)
 {
     const ChangeRecord record = readChangeRecord(env.recordPath);
@@ -395,6 +379,19 @@ bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QStr
     if (kept == record)
         return true;
     if (!writeChangeRecord(env.recordPath, kept))
+        return failWith(error, recordFailureText());
+    return true;
+}
+
+bool noteKWinNamesFcitx5(const Environment &env, QString *error)
+{
+    if (!kwinStartsFcitx5(env))
+        return true;
+    ChangeRecord record = readChangeRecord(env.recordPath);
+    if (record.kwinNamedFcitx5 || record.kdeLayouts.isEmpty())
+        return true;
+    record.kwinNamedFcitx5 = true;
+    if (!writeChangeRecord(env.recordPath, record))
         return failWith(error, recordFailureText());
     return true;
 }

@@ -3,13 +3,12 @@
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/environment.h"
+#include "fcitx5/setup/kdesettings.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // The steps of the Fcitx5 set-up that change the user's account. Each enters a change in the record, on disk, before
 // it makes it, and changes nothing whose old state it could not read or record; so the removal can undo all of it.
@@ -25,19 +24,6 @@ bool setUpX11(const Environment &env, const Status &status, QString *error = nul
 /// Copies the shipped addon into the home, and makes Fcitx5 look for addons there.
 bool installAddon(const Environment &env, const Status &status, QString *error = nullptr);
 
-/// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
-QJsonObject kdeLayoutValues(const Environment &env);
-
-/// KDE's settings that the set-up may have to give back.
-struct KdeSettings
-{
-    QJsonObject layouts = {}; ///< As kdeLayoutValues gives them.
-    /// What kwinrc names as KWin's input method, empty for none; unset when not looked at.
-    std::optional<QString> kwinInputMethod = std::nullopt;
-};
-/// As they stand now.
-KdeSettings kdeSettings(const Environment &env);
-
 /// Enters KDE's settings in the record before a step of the set-up. Under KWin, Fcitx5 rewrites KDE's layouts to its
 /// own as soon as it runs, and would take the user's other layouts away: the set-up takes them before that, the dialog
 /// offers them to Fcitx5, and the removal puts them back, and kwinrc too where it named no input method before.
@@ -50,6 +36,9 @@ KdeSettings kdeSettings(const Environment &env);
 /// KWin's input method is entered as the set-up begins, when there is no record yet: as kwinrc names it, or when that
 /// is Fcitx5 already, as \a seenBefore had it.
 bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error = nullptr);
+/// Notes in the record that kwinrc names Fcitx5, once the record holds KDE's layouts, as keepKdeSettings does: for a
+/// look between the set-up's buttons, since the user may choose another input method again before the next press.
+bool noteKWinNamesFcitx5(const Environment &env, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: the record, an addon file or a marked block.
 bool hasTraces(const Environment &env);

@@ -59,10 +59,7 @@ int CardPresenter::durationMs() const
 void CardPresenter::showToast(const QString &title, const QString &message, Level level, int durationMs, CardKind kind,
                               const QString &actionText)
 {
-    if (m_toasts.mismatchWarningActive())
-        m_toasts.endMismatchWarning(false);
-    if (m_toasts.imeWarningActive())
-        m_toasts.endImeWarning(false);
+    endWarnings();
 
     const bool isNotice = kind == CardKind::HotkeyNotice || kind == CardKind::SettingsNotice;
     Notification &card = prepareCard(title, level, isNotice && m_settingsOpen ? CardKind::PlainToast : kind,
@@ -124,8 +121,10 @@ void CardPresenter::refreshCardHotkeys(bool clickSwitches)
 
 void CardPresenter::afterCurrentCard(const std::function<void()> &then)
 {
+    // A card shown from within the hiding of the last one would come without its contents, which Qt hides after.
     if (card().isVisible())
-        connect(&card(), &Notification::dismissed, this, then, Qt::SingleShotConnection);
+        connect(&card(), &Notification::dismissed, this, then,
+                Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
     else
         then();
 }
@@ -153,19 +152,31 @@ void CardPresenter::showSetupOffer(const QString &title, const QString &message,
     presentSetupOffer();
 }
 
-void CardPresenter::takeSetupOffer()
+void CardPresenter::acceptSetupOffer()
 {
-    m_offerPlace = OfferPlace::None;
-    m_toasts.setKind(CardKind::NoCard);
-    card().fadeOut();
+    withdrawSetupOffer();
 }
 
-void CardPresenter::presentSetupOffer()
+void CardPresenter::withdrawSetupOffer()
+{
+    const bool onCard = std::exchange(m_offerPlace, OfferPlace::None) == OfferPlace::OnCard;
+    if (onCard && m_toasts.isShowing(CardKind::SetupOffer)) {
+        m_toasts.setKind(CardKind::NoCard);
+        card().fadeOut();
+    }
+}
+
+void CardPresenter::endWarnings()
 {
     if (m_toasts.mismatchWarningActive())
         m_toasts.endMismatchWarning(false);
     if (m_toasts.imeWarningActive())
         m_toasts.endImeWarning(false);
+}
+
+void CardPresenter::presentSetupOffer()
+{
+    endWarnings();
     Notification &card =
         prepareCard(m_setupOffer.title, Level::Info, CardKind::SetupOffer, DesktopPlatform::instance().activeWindow());
     m_offerPlace = OfferPlace::OnCard;

@@ -35,7 +35,7 @@ public:
     /// Tells the card of the hotkeys that do what a click and the button of a warning do.
     void refreshCardHotkeys(bool clickSwitches = true);
 
-    /// Runs \a then once the card that is on the screen has gone, or now if there is none.
+    /// Runs \a then once the card that is on the screen has gone, after its hiding is over, or now if there is none.
     void afterCurrentCard(const std::function<void()> &then);
     static bool levelYieldsToTyping(Notification::Type level) { return level == Notification::Type::Success; }
     /// For a key press: a card that only informs makes way.
@@ -48,7 +48,9 @@ public:
     /// card that takes its place hands the place back once it has gone.
     void showSetupOffer(const QString &title, const QString &message, const QString &actionText);
     /// The user took the offer up: the card goes, and the offer with it.
-    void takeSetupOffer();
+    void acceptSetupOffer();
+    /// The offer goes, whether on the card or waiting for its turn.
+    void withdrawSetupOffer();
 
 private:
     struct SetupOffer
@@ -59,6 +61,7 @@ private:
     };
     enum class OfferPlace { None, OnCard, Displaced };
 
+    void endWarnings();
     void presentSetupOffer();
     void handleCardGone();
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDebug>
 
-using namespace Qt::StringLiterals;
 using CardKind = ToastCoordinator::CardKind;
 
 MainWindow::MainWindow(QObject *parent, ClipboardWorkflow *workflow)
@@ -254,12 +253,12 @@ bool MainWindow::takeFcitx5SetupOffer()
     return true;
 }
 
-void MainWindow::offerDesktopLayouts(const QStringList &layouts)
+void MainWindow::offerDesktopLayouts(const QString &layouts)
 {
     m_cards.showSetupOffer(tr("Give Fcitx5 your keyboard layouts?"),
-                           tr("Fcitx5 has only one keyboard layout to type with. Tolvane can give it your desktop's "
+                           tr("Fcitx5 has no second keyboard layout to switch to. Tolvane can give it your desktop's "
                               "layouts: %1.")
-                               .arg(layouts.join(", "_L1)),
+                               .arg(layouts),
                            tr("Set up…"));
 }
 
@@ -325,7 +324,7 @@ void MainWindow::handleCardClick()
         showSettings();
         break;
     case CardKind::SetupOffer:
-        m_cards.takeSetupOffer();
+        m_cards.acceptSetupOffer();
         Q_EMIT waylandSetupRequested();
         break;
     default:
@@ -349,7 +348,7 @@ void MainWindow::handleCardAction()
         m_warnings.acceptSwitchOffer();
         break;
     case CardKind::SetupOffer:
-        m_cards.takeSetupOffer();
+        m_cards.acceptSetupOffer();
         Q_EMIT waylandSetupRequested();
         break;
     default:

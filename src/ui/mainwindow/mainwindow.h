@@ -160,8 +160,10 @@ public Q_SLOTS:
     bool fcitx5SetupDeclined() const { return settings().fcitx5SetupDeclined(); }
     void setFcitx5SetupDeclined(bool declined);
     /// Offers, on a card that takes no keys from the field being typed in, to give Fcitx5 the desktop's keyboard
-    /// layouts (such as "us", "ru"). Taking it up asks for the set-up (waylandSetupRequested).
-    void offerDesktopLayouts(const QStringList &layouts);
+    /// layouts (such as "us, ru"). Taking it up asks for the set-up (waylandSetupRequested).
+    void offerDesktopLayouts(const QString &layouts);
+    /// The offer has nothing left to answer: it goes, from the card or from its turn after the card on show.
+    void withdrawDesktopLayoutsOffer() { m_cards.withdrawSetupOffer(); }
 
 private:
     const SettingsStore &settings() const { return m_config.settings(); }

@@ -255,7 +255,9 @@ void WarningController::handleFocusChanged()
 void WarningController::handleWorkspaceChanged()
 {
     endWarnings();
-    m_parts.cards.card().hide();
+    // An offer waits for its answer wherever the user goes.
+    if (!m_toasts.isShowing(CardKind::SetupOffer))
+        m_parts.cards.card().hide();
 }
 
 void WarningController::handleInputObserved(bool reachedBoundary)

@@ -4,6 +4,7 @@
 
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/setup/desktopfiles.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/packageinstall.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
@@ -175,7 +176,8 @@ void WaylandSetupDialog::giveLayoutsToFcitx5(const QStringList &inputMethods, bo
         return;
     // The bridge reports the new group when Fcitx5 has taken it, and that refreshes this window.
     if (m_bridge->setGroup(inputMethods, merge) != 0)
-        qInfo() << "Fcitx5 setup: asked Fcitx5 for" << inputMethods.size() << "keyboard layouts";
+        qInfo() << "Fcitx5 setup: asked Fcitx5 for" << Fcitx5Integration::keyboardLayoutCount(inputMethods)
+                << "keyboard layouts";
     else
         MessageDialog::critical(this, tr("The layouts were not changed"), tr("Tolvane is not connected to Fcitx5."));
 }

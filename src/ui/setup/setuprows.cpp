@@ -21,7 +21,6 @@ using Fcitx5Integration::Step;
 namespace {
 
 constexpr int smallestButtonWidth = 120;
-constexpr auto keyboardPrefix = "keyboard-"_L1;
 const auto bulletBreak = u"\n\u2022 "_s;
 
 QPushButton *makeButton(const QString &text, QWidget *parent)
@@ -41,7 +40,7 @@ QStringList mergedGroup(const QStringList &group, const QStringList &all)
 {
     QStringList merged = group;
     for (const QString &name : all) {
-        if (name.startsWith(keyboardPrefix) && !merged.contains(name))
+        if (name.startsWith(Fcitx5Integration::keyboardPrefix) && !merged.contains(name))
             merged.append(name);
     }
     return merged;
@@ -53,7 +52,7 @@ QStringList layoutsKeepingOtherInputMethods(const QStringList &layouts, const QS
 {
     QStringList inputMethods = layouts;
     for (const QString &name : group) {
-        if (!name.startsWith(keyboardPrefix) && !inputMethods.contains(name))
+        if (!name.startsWith(Fcitx5Integration::keyboardPrefix) && !inputMethods.contains(name))
             inputMethods.append(name);
     }
     return inputMethods;
@@ -86,14 +85,6 @@ QStringList x11MissingParts(const Status &status)
             "Cinnamon's keyboard layouts move to Fcitx5, so only Fcitx5's indicator is left in the panel"));
     }
     return missing;
-}
-
-QString layoutNames(const QStringList &inputMethods)
-{
-    QStringList names;
-    for (const QString &name : inputMethods)
-        names.append(name.mid(keyboardPrefix.size()));
-    return names.join(", "_L1);
 }
 
 } // namespace
@@ -332,7 +323,8 @@ void WaylandSetupDialog::addLayoutsRow(const Status &status)
                 giveLayoutsToFcitx5(inputMethods, false);
             });
         addStepRow(done, title,
-                   tr("Tolvane can give Fcitx5 your desktop's layouts: %1.").arg(layoutNames(m_desktopLayouts)),
+                   tr("Tolvane can give Fcitx5 your desktop's layouts: %1.")
+                       .arg(Fcitx5Integration::layoutNamesOf(m_desktopLayouts)),
                    button);
     } else if (oneLayout) {
         addStepRow(done, title,

@@ -195,11 +195,8 @@ void WaylandSetupDialog::refresh()
     // Read before the detection, which could otherwise find Fcitx5 not chosen yet and miss its rewrite.
     const KdeSettings kde = m_environment.x11Session ? KdeSettings() : Fcitx5Integration::kdeSettings(m_environment);
     const Status status = detect(m_environment, connected);
-    if (kde.kwinInputMethod && status.desktop == Desktop::Kde && !status.fcitx5Chosen) {
-        m_kdeBefore.kwinInputMethod = kde.kwinInputMethod;
-        if (!kde.layouts.isEmpty())
-            m_kdeBefore.layouts = kde.layouts;
-    }
+    if (kde.kwinInputMethod && status.desktop == Desktop::Kde)
+        noteKdeSettings(kde, status);
     const QStringList group = connected ? m_bridge->groupInputMethods() : QStringList();
     const QStringList all = connected ? m_bridge->allInputMethods() : QStringList();
     const bool traces = Fcitx5Integration::hasTraces(m_environment);
@@ -237,6 +234,22 @@ void WaylandSetupDialog::focusNextStep()
         m_nextStepAction->setFocus(Qt::OtherFocusReason);
     else
         m_closeButton->setFocus(Qt::OtherFocusReason);
+}
+
+void WaylandSetupDialog::noteKdeSettings(const Fcitx5Integration::KdeSettings &kde,
+                                         const Fcitx5Integration::Status &status)
+{
+    if (status.fcitx5Chosen) {
+        if (QString error; !Fcitx5Integration::noteKWinNamesFcitx5(m_environment, &error))
+            qWarning() << "Fcitx5 setup: KDE's settings could not be kept:" << error;
+        return;
+    }
+    m_kdeBefore.kwinInputMethod = kde.kwinInputMethod;
+    // Once KWin has named Fcitx5, a single layout in Fcitx5's form is what Fcitx5 left, not the user's.
+    const bool leftByFcitx5 = Fcitx5Integration::holdsFcitx5sKdeLayout(m_environment)
+                              && Fcitx5Integration::readChangeRecord(m_environment.recordPath).kwinNamedFcitx5;
+    if (!kde.layouts.isEmpty() && !leftByFcitx5)
+        m_kdeBefore.layouts = kde.layouts;
 }
 
 void WaylandSetupDialog::rebuildNow()

@@ -57,6 +57,8 @@ private:
     void clearRows();
     /// After a rebuild that took the keyboard's row away: to the next step's action, else to "Close".
     void focusNextStep();
+    /// Before KWin starts Fcitx5, what KDE had; after, that it did.
+    void noteKdeSettings(const Fcitx5Integration::KdeSettings &kde, const Fcitx5Integration::Status &status);
 
     // The rows, one function for each.
     void rebuildRows(const Fcitx5Integration::Status &status);

@@ -202,38 +202,41 @@ private Q_SLOTS:
     void recordsKdeLayoutsAtEachPress_data()
     {
         QTest::addColumn<QByteArray>("recorded");
-        QTest::addColumn<bool>("namedBetween");
+        QTest::addColumn<QString>("namedBetween"); // when Fcitx5 was KWin's for a while: seen at a press, or by a look
         QTest::addColumn<QByteArray>("kxkbrc");
         QTest::addColumn<bool>("fcitx5Chosen");
         QTest::addColumn<QByteArray>("seenBefore");
         QTest::addColumn<QString>("expected");
         const QByteArray fcitx5sUs = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
-        QTest::newRow("the first press") << QByteArray() << false << QByteArray("[Layout]\nLayoutList=us,ru\n") << false
-                                         << QByteArray() << u"us,ru"_s;
+        QTest::newRow("the first press") << QByteArray() << QString() << QByteArray("[Layout]\nLayoutList=us,ru\n")
+                                         << false << QByteArray() << u"us,ru"_s;
         QTest::newRow("a layout added since")
-            << QByteArray("us,ru") << false << QByteArray("[Layout]\nLayoutList=us,ru,de\n") << false << QByteArray()
-            << u"us,ru,de"_s;
+            << QByteArray("us,ru") << QString() << QByteArray("[Layout]\nLayoutList=us,ru,de\n") << false
+            << QByteArray() << u"us,ru,de"_s;
         QTest::newRow("a layout taken out since")
-            << QByteArray("us,ru,de") << false << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray()
+            << QByteArray("us,ru,de") << QString() << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray()
             << u"de"_s;
         QTest::newRow("one in Fcitx5's form, before KWin named it")
-            << QByteArray("us,ru") << false << QByteArray(fcitx5sUs).replace("=us", "=de") << false << QByteArray()
+            << QByteArray("us,ru") << QString() << QByteArray(fcitx5sUs).replace("=us", "=de") << false << QByteArray()
             << u"de"_s;
         QTest::newRow("KDE's suffixes, a locked group")
-            << QByteArray() << false << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
+            << QByteArray() << QString() << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
             << u"de,ru"_s;
-        QTest::newRow("no layout at all") << QByteArray("us,ru") << false << QByteArray("[Layout]\nUse=false\n")
+        QTest::newRow("no layout at all") << QByteArray("us,ru") << QString() << QByteArray("[Layout]\nUse=false\n")
                                           << false << QByteArray() << u"us,ru"_s;
         QTest::newRow("Fcitx5 chosen: the record stays")
-            << QByteArray("us,ru,de") << false << fcitx5sUs << true << QByteArray("fr") << u"us,ru,de"_s;
+            << QByteArray("us,ru,de") << QString() << fcitx5sUs << true << QByteArray("fr") << u"us,ru,de"_s;
         QTest::newRow("Fcitx5 chosen by hand: what was seen before")
-            << QByteArray() << false << fcitx5sUs << true << QByteArray("de,ru") << u"de,ru"_s;
+            << QByteArray() << QString() << fcitx5sUs << true << QByteArray("de,ru") << u"de,ru"_s;
         QTest::newRow("Fcitx5 chosen, nothing seen")
-            << QByteArray() << false << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray() << QString();
+            << QByteArray() << QString() << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray()
+            << QString();
         QTest::newRow("None chosen again: Fcitx5's layout is still Fcitx5's")
-            << QByteArray("us,ru") << true << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
+            << QByteArray("us,ru") << u"at a press"_s << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
+        QTest::newRow("None chosen again, Fcitx5 seen between presses")
+            << QByteArray("us,ru") << u"by a look"_s << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
         QTest::newRow("None chosen again, then two layouts")
-            << QByteArray("us,ru") << true << QByteArray("[Layout]\nLayoutList=de,fr\nUse=true\n") << false
+            << QByteArray("us,ru") << u"at a press"_s << QByteArray("[Layout]\nLayoutList=de,fr\nUse=true\n") << false
             << QByteArray() << u"de,fr"_s;
     }
 
@@ -242,7 +245,7 @@ private Q_SLOTS:
     void recordsKdeLayoutsAtEachPress()
     {
         QFETCH(QByteArray, recorded);
-        QFETCH(bool, namedBetween);
+        QFETCH(QString, namedBetween);
         QFETCH(QByteArray, kxkbrc);
         QFETCH(bool, fcitx5Chosen);
         QFETCH(QByteArray, seenBefore);
@@ -255,9 +258,10 @@ private Q_SLOTS:
             writeFile(kxkbrcPath, "[Layout]\nLayoutList=" + recorded + '\n');
             QVERIFY(keepKdeSettings(env, {}));
         }
-        if (namedBetween) {
+        if (!namedBetween.isEmpty()) {
             chooseFcitx5InKWin(home);
-            QVERIFY(keepKdeSettings(env, {}));
+            writeFile(kxkbrcPath, "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+            QVERIFY(namedBetween == "at a press"_L1 ? keepKdeSettings(env, {}) : noteKWinNamesFcitx5(env));
             chooseNoneInKWin(home);
         }
         writeFile(kxkbrcPath, kxkbrc);
@@ -354,16 +358,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recordPredates");
         QTest::addColumn<QByteArray>("since");
         QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("error");
         const QByteArray desktops = "[Desktops]\nId_1=x\nNumber=1\n";
         const QByteArray fcitx5 = "\n[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n";
         const QByteArray maliit = "[Wayland]\nInputMethod[$e]=/usr/share/applications/com.github.maliit.desktop\n";
-        QTest::newRow("no kwinrc") << QByteArray() << false << fcitx5.mid(1) << QByteArray();
-        QTest::newRow("KWin's own groups") << desktops << false << desktops + fcitx5 << desktops;
-        QTest::newRow("another input method") << maliit << false << fcitx5.mid(1) << fcitx5.mid(1);
+        QTest::newRow("no kwinrc") << QByteArray() << false << fcitx5.mid(1) << QByteArray() << QString();
+        QTest::newRow("KWin's own groups") << desktops << false << desktops + fcitx5 << desktops << QString();
+        QTest::newRow("another input method") << maliit << false << fcitx5.mid(1) << fcitx5.mid(1) << QString();
         QTest::newRow("a record from before this was noted")
-            << desktops << true << desktops + fcitx5 << desktops + fcitx5;
-        QTest::newRow("None chosen since") << desktops << false << desktops << desktops;
-        QTest::newRow("locked") << desktops << false << "[$i]\n" + desktops + fcitx5 << "[$i]\n" + desktops + fcitx5;
+            << desktops << true << desktops + fcitx5 << desktops + fcitx5 << QString();
+        QTest::newRow("None chosen since") << desktops << false << desktops << desktops << QString();
+        QTest::newRow("locked")
+            << desktops << false << "[$i]\n" + desktops + fcitx5 << "[$i]\n" + desktops + fcitx5
+            << u"KWin's Virtual Keyboard could not be set back to None, as kwinrc is locked against "
+               "changes"_s;
     }
 
     /// Where KWin started no input method before, no login after the removal starts Fcitx5, which would shrink KDE's
@@ -374,6 +382,7 @@ private Q_SLOTS:
         QFETCH(bool, recordPredates);
         QFETCH(QByteArray, since);
         QFETCH(QByteArray, after);
+        QFETCH(QString, error);
         const TemporaryHome home;
         const FakeSystem system;
         const Unprivileged user(home);
@@ -388,8 +397,11 @@ private Q_SLOTS:
         writeFile(kwinrc, since);
         QVERIFY(keepKdeSettings(env, {}));
 
-        QString error;
-        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QString reason;
+        QCOMPARE(removeIntegration(env, &reason), error.isEmpty());
+        QCOMPARE(reason, error);
+        // What the removal could not do is still in the record, for the next try.
+        QCOMPARE(readChangeRecord(env.recordPath).kwinInputMethod.has_value(), !error.isEmpty());
         QCOMPARE(readFile(kwinrc), after);
         const QStringList told = system.calls().filter(u"gdbus emit --session --object-path /kwinrc"_s);
         QCOMPARE(told.size(), after == since ? 0 : 1);

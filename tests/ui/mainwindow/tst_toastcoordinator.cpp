@@ -5,6 +5,8 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using CardKind = ToastCoordinator::CardKind;
@@ -141,15 +143,23 @@ private Q_SLOTS:
     {
         CardPresenter cards(m_settings);
         Notification &card = cards.card();
-        const auto offerShown = [&] { return cards.toasts().isShowing(CardKind::SetupOffer); };
+        const auto offerShown = [&] {
+            return cards.toasts().isShowing(CardKind::SetupOffer) && card.findChild<QLabel *>("toastTitle")->isVisible()
+                   && card.findChild<QPushButton *>("toastActionButton")->isVisible();
+        };
         const auto cardGoes = [&] {
             card.fadeOut();
             VERIFY_EVENTUALLY(!card.isVisible());
             // A card that comes back comes once the hiding is over.
             QCoreApplication::sendPostedEvents();
         };
+        const auto offer = [&] { cards.showSetupOffer("Offer", "Take it?", "Set up…"); };
 
-        cards.showSetupOffer("Offer", "Take it?", "Set up…");
+        // After the card on the screen, whole.
+        cards.showInfoToast("Info", "Something");
+        cards.afterCurrentCard(offer);
+        QVERIFY(!offerShown());
+        cardGoes();
         QVERIFY(offerShown());
         cards.dismissTransientInfoToast();
         QVERIFY(offerShown());
@@ -162,19 +172,26 @@ private Q_SLOTS:
         QVERIFY(offerShown());
         QCOMPARE(card.accessibleName(), "Offer. Take it?");
 
-        // Closed, or taken up, it is gone for good.
-        cardGoes();
-        cards.showInfoToast("Info", "Something");
-        cardGoes();
-        QVERIFY(!card.isVisible());
-
-        cards.showSetupOffer("Offer", "Take it?", "Set up…");
-        cards.takeSetupOffer();
-        VERIFY_EVENTUALLY(!card.isVisible());
-        QCOMPARE(cards.toasts().kind(), CardKind::NoCard);
-        cards.showInfoToast("Info", "Something");
-        cardGoes();
-        QVERIFY(!card.isVisible());
+        // Closed, taken up or withdrawn, also while it waits for its turn, it is gone for good.
+        const QList<std::function<void()>> ends{
+            cardGoes,
+            [&] { cards.acceptSetupOffer(); },
+            [&] {
+                cards.showInfoToast("Info", "Something");
+                cards.withdrawSetupOffer();
+            },
+        };
+        for (const std::function<void()> &end : ends) {
+            if (!offerShown())
+                offer();
+            end();
+            VERIFY_EVENTUALLY(!card.isVisible() || !cards.toasts().isShowing(CardKind::SetupOffer));
+            if (card.isVisible())
+                cardGoes();
+            cards.showInfoToast("Info", "Something");
+            cardGoes();
+            QVERIFY(!card.isVisible());
+        }
     }
 };
 

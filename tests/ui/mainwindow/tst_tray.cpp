@@ -164,7 +164,8 @@ private Q_SLOTS:
         window.afterCurrentCard([&] { ++runs; });
         QCOMPARE(runs, 0);
         window.handleWorkspaceChanged();
-        QCOMPARE(runs, 1);
+        // Once the hiding is over.
+        COMPARE_EVENTUALLY(runs, 1);
         QCOMPARE(iconWindow()->toolTip(), "zemto Tolvane");
     }
 };

@@ -336,6 +336,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!install);
         QCOMPARE(rowTitled(dialog, u"Log out and back in"_s).mark, u"Next step"_s);
+        // Which has no button: the keyboard goes to "Close".
+        QCOMPARE(dialog.focusWidget(), buttonOf(dialog, u"Close"_s));
         VERIFY_EVENTUALLY(!UiBusy::isBusy());
     }
 
@@ -394,7 +396,8 @@ private Q_SLOTS:
 
     void followsTheBridge()
     {
-        writeFile(m_home->filePath(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,de\nVariantList=,nodeadkeys\n");
+        writeFile(m_home->filePath(u".config/kxkbrc"_s),
+                  "[Layout]\nLayoutList=us,de\nOptions=grp:alt_shift_toggle\nVariantList=,nodeadkeys\n");
         Fcitx5Bridge bridge;
         bridge.setPeerCheck([](qint64) { return true; });
         QVERIFY(bridge.listen(Fcitx5Bridge::socketPath()));
@@ -432,7 +435,9 @@ private Q_SLOTS:
         // left to do: not to "Remove…", where Enter would ask to undo everything.
         addon.send("RESULT", {{"req", request.get("req")}, {"ok", "1"}, {"detail", ""}});
         COMPARE_EVENTUALLY(rowTitled(dialog, title).mark, u"Done"_s);
-        QCOMPARE(QApplication::focusWidget(), buttonOf(dialog, u"Close"_s));
+        const StepRow keys = rowTitled(dialog, u"Use your desktop's switch keys (optional)"_s);
+        QCOMPARE(keys.mark, u"Next step"_s);
+        QCOMPARE(QApplication::focusWidget(), buttonOf(dialog, keys.actions.value(0)));
 
         // Each in a group of its own: "One group" adds those of the other groups that the current one lacks.
         addon.send("IM", {{"ctx", "1"},
