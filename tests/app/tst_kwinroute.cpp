@@ -282,7 +282,8 @@ private Q_SLOTS:
                 WaylandField field;
                 typeOnAsTheOfferComes(session, program, 0);
                 QVERIFY(program.shows(offer));
-                program.click("Close");
+                // A click into a window that the compositor has only just shown may be lost.
+                program.clickOnceHeard("Close");
                 QCOMPARE(field.finish(), typedAsTheOfferComes);
             }
             WaylandField field(WaylandField::Toolkit::Qt);
@@ -305,7 +306,7 @@ private Q_SLOTS:
             QVERIFY(program.shows(offer));
             QCOMPARE(program.log().count(offered), 1);
             QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
-            program.click("Set up…");
+            program.clickOnceHeard("Set up…");
             QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + names + "."));
             program.clickOnceHeard("WaylandSetupDialog", 1, "Use these");
             if (!program.shows(

@@ -160,6 +160,11 @@ qsizetype RunningProgram::keyboardFocusesOf(const QString &windowClass) const
 void RunningProgram::clickOnceHeard(const QString &windowClass, qsizetype times, const QString &button)
 {
     waitUntil(qPrintable(windowClass + " has the keyboard"), [&] { return keyboardFocusesOf(windowClass) >= times; });
+    clickOnceHeard(button);
+}
+
+void RunningProgram::clickOnceHeard(const QString &button)
+{
     if (!enables(button))
         qFatal("%s takes no input", qPrintable(button));
     // Qt draws a button that the pointer is on in another colour: once it does, the window hears the pointer, and the
@@ -180,7 +185,7 @@ void RunningProgram::clickOnceHeard(const QString &windowClass, qsizetype times,
     });
     bool on = false;
     auto lastMove = std::chrono::steady_clock::now() - 1h;
-    waitUntil(qPrintable(button + " of " + windowClass + " shows the pointer"), [&] {
+    waitUntil(qPrintable(button + " shows the pointer"), [&] {
         if (std::chrono::steady_clock::now() - lastMove >= 100ms) {
             on = !on;
             desktop().movePointer(on ? onDesktop.center() : off);

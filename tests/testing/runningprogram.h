@@ -58,6 +58,8 @@ public:
     /// and hears the pointer. A compositor may lose a click into a window that it has only just shown, though the
     /// window has the keyboard and its button takes input.
     void clickOnceHeard(const QString &windowClass, qsizetype times, const QString &button);
+    /// The same for a button of a window that never has the keyboard, such as the card.
+    void clickOnceHeard(const QString &button);
 
 private:
     QRect restingPlace(const QString &text, bool last);
