@@ -284,6 +284,7 @@ private Q_SLOTS:
                 QVERIFY(program.shows(offer));
                 // A click into a window that the compositor has only just shown may be lost.
                 program.clickOnceHeard("Close");
+                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
                 QCOMPARE(field.finish(), typedAsTheOfferComes);
             }
             WaylandField field(WaylandField::Toolkit::Qt);
@@ -292,7 +293,7 @@ private Q_SLOTS:
             keyboard().type("ok");
             VERIFY_EVENTUALLY(field.holds("ok"));
             QCOMPARE(program.log().count(offered), 1);
-            QVERIFY(!program.screenText().contains(offer));
+            QVERIFY2(!program.screenText().contains(offer), qPrintable(program.log().right(3000)));
             QCOMPARE(program.terminate(), 0);
         }
         RunningProgram program;
