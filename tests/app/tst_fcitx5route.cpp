@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -293,6 +294,8 @@ private Q_SLOTS:
         QVERIFY(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
         const QByteArray hello("\0\0\0\x0dHELLO\nproto=1", 17);
         QCOMPARE(::write(fd, hello.constData(), size_t(hello.size())), hello.size());
+        pollfd socket = {fd, POLLIN, 0};
+        VERIFY_EVENTUALLY(::poll(&socket, 1, 0) == 1);
         char byte = 0;
         QVERIFY(::read(fd, &byte, 1) <= 0); // Closed without a word.
         ::close(fd);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int deadlineMs = 60'000;
 constexpr int graceMs = 3000;
 
 } // namespace
@@ -38,12 +37,14 @@ ChildProcess::~ChildProcess()
         QTest::qFail(qPrintable(m_process.program() + ": " + errors), __FILE__, __LINE__);
 }
 
-QString ChildProcess::readLine()
+QString ChildProcess::readLine(QDeadlineTimer deadline)
 {
-    const QDeadlineTimer deadline(deadlineMs);
     while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
+        if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+            if (m_process.state() != QProcess::NotRunning)
+                qWarning("Gave up waiting until %s writes a line", qPrintable(m_process.program()));
             return {};
+        }
     }
     return QString::fromUtf8(m_process.readLine().chopped(1));
 }
@@ -55,22 +56,28 @@ void ChildProcess::sendSignal(int signalNumber)
         ::kill(id, signalNumber);
 }
 
+void ChildProcess::waitForEnd()
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(deadlineMs))
+        qWarning("Gave up waiting until %s ends", qPrintable(m_process.program()));
+}
+
 int ChildProcess::exitCode()
 {
-    m_process.waitForFinished(deadlineMs);
+    waitForEnd();
     const bool exited = m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit;
     return exited ? m_process.exitCode() : NoExitCode;
 }
 
 QString ChildProcess::output()
 {
-    m_process.waitForFinished(deadlineMs);
+    waitForEnd();
     return QString::fromUtf8(m_process.readAllStandardOutput());
 }
 
 QString ChildProcess::errorOutput()
 {
-    m_process.waitForFinished(deadlineMs);
+    waitForEnd();
     return QString::fromUtf8(readFile(m_errorFile.fileName()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -11,12 +12,14 @@ class ChildProcess
 public:
     /// What exitCode() gives for a process that a signal ended, or that did not end in time.
     static constexpr int NoExitCode = -1;
+    /// For the program's start, its output and its end.
+    static constexpr int deadlineMs = 60'000;
 
     explicit ChildProcess(const QString &program, const QStringList &arguments = {});
     ~ChildProcess();
 
-    /// Waits for the next line of standard output. Empty if the process ends first.
-    QString readLine();
+    /// Waits for the next line of standard output. Empty if the process ends first, or the deadline passes.
+    QString readLine(QDeadlineTimer deadline = QDeadlineTimer(deadlineMs));
     /// Whether a whole line of standard output has come. The event loop brings the output in.
     bool canReadLine() const { return m_process.canReadLine(); }
     qint64 id() const { return m_process.processId(); }
@@ -33,6 +36,9 @@ public:
 
 private:
     Q_DISABLE_COPY_MOVE(ChildProcess)
+
+    /// Says so when the process has not ended by the deadline.
+    void waitForEnd();
 
     QTemporaryFile m_errorFile; ///< Not a pipe, which a talkative server would fill while nobody reads it.
     QProcess m_process;

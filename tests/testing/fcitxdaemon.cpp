@@ -6,7 +6,6 @@
 #include "testing/waiting.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +40,11 @@ QByteArray profileOf(const QStringList &inputMethods)
 
 bool isOnTheBus()
 {
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    return bus != nullptr && bus->isServiceRegistered(busName).value();
+    QDBusMessage message = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus", "NameHasOwner");
+    message << busName;
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), message, answerTime);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
 /// The daemon's account of its focus groups and their input contexts, or an empty text.

@@ -1,16 +1,19 @@
 #include "testing/screenreader.h"
 
 #include "testing/dbuscall.h"
+#include "testing/waiting.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 
 namespace {
 
 constexpr auto connectionName = "screenreader";
 constexpr auto rootPath = "/org/a11y/atspi/accessible/root";
+constexpr auto busService = "org.freedesktop.DBus";
+constexpr auto busPath = "/org/freedesktop/DBus";
 constexpr uint showingState = 1U << 25;
 constexpr uint enabledState = 1U << 8;
 /// A text view of more than one line, whose text is what it shows.
@@ -35,7 +38,8 @@ ScreenReader::~ScreenReader()
     m_bus.unregisterService("org.a11y.Bus");
     m_bus.unregisterObject("/org/a11y/bus");
     m_answeringThread.quit();
-    m_answeringThread.wait();
+    if (!m_answeringThread.wait(QDeadlineTimer(waitingTime)))
+        giveUpWaitingUntil("the screen reader's thread ends");
     QDBusConnection::disconnectFromBus(connectionName);
 }
 
@@ -65,8 +69,9 @@ QVariant ScreenReader::call(const QString &service, const QString &path, const Q
 
 QString ScreenReader::serviceOf(qint64 processId)
 {
-    for (const QString &name : m_bus.interface()->registeredServiceNames().value()) {
-        if (m_bus.interface()->servicePid(name).value() == processId
+    for (const QString &name : call(busService, busPath, "org.freedesktop.DBus.ListNames").toStringList()) {
+        const QVariant id = call(busService, busPath, "org.freedesktop.DBus.GetConnectionUnixProcessID", {name});
+        if (id.isValid() && id.toLongLong() == processId
             && call(name, rootPath, "org.a11y.atspi.Accessible.GetRole").isValid()) {
             return name;
         }

@@ -2,6 +2,7 @@
 
 #include "testing/environment.h"
 #include "testing/testdesktop.h"
+#include "testing/waiting.h"
 
 #include <QLibraryInfo>
 #include <QVersionNumber>
@@ -25,7 +26,8 @@ WaylandField::WaylandField(Toolkit toolkit)
 
 bool WaylandField::holds(const QString &text)
 {
-    for (QString line = m_process->readLine(); !line.isEmpty(); line = m_process->readLine()) {
+    const QDeadlineTimer deadline(waitingTime);
+    for (QString line = m_process->readLine(deadline); !line.isEmpty(); line = m_process->readLine(deadline)) {
         if (line == text)
             return true;
     }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -126,9 +127,32 @@ void WaylandSession::roundTrip() const
     wl_display *display = wl_display_connect(qgetenv("WAYLAND_DISPLAY").constData());
     if (!display)
         qFatal("Cannot reach the compositor");
-    const int handled = wl_display_roundtrip(display);
+    bool answered = false;
+    static constexpr wl_callback_listener listener = {
+        [](void *data, wl_callback *callback, uint32_t) {
+            *static_cast<bool *>(data) = true;
+            wl_callback_destroy(callback);
+        },
+    };
+    wl_callback_add_listener(wl_display_sync(display), &listener, &answered);
+    bool broken = false;
+    const bool ended = eventually([&] {
+        // The display's own round trip would wait for good on a compositor that does not answer.
+        while (wl_display_prepare_read(display) != 0)
+            wl_display_dispatch_pending(display);
+        pollfd socket = {wl_display_get_fd(display), POLLIN, 0};
+        wl_display_flush(display);
+        if (::poll(&socket, 1, 0) == 1)
+            broken = wl_display_read_events(display) < 0;
+        else
+            wl_display_cancel_read(display);
+        broken = broken || wl_display_dispatch_pending(display) < 0;
+        return answered || broken;
+    });
     wl_display_disconnect(display);
-    if (handled < 0)
+    if (!ended)
+        giveUpWaitingUntil("the compositor answers");
+    if (broken)
         qFatal("The compositor did not answer");
 }
 

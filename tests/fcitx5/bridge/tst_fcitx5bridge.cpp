@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -235,6 +236,8 @@ private Q_SLOTS:
             ::_exit(::read(fd, &byte, 1) == 0 ? 0 : 4); // 0: the program closed it.
         }
         ::close(ends[1]);
+        pollfd connected = {ends[0], POLLIN, 0};
+        VERIFY_EVENTUALLY(::poll(&connected, 1, 0) == 1);
         char byte = 0;
         QCOMPARE(::read(ends[0], &byte, 1), 1);
         ::close(ends[0]);

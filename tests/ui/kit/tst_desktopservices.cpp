@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QThread>
@@ -33,7 +34,8 @@ public:
     {
         m_bus.unregisterService(m_name);
         m_thread.quit();
-        m_thread.wait();
+        if (!m_thread.wait(QDeadlineTimer(waitingTime)))
+            giveUpWaitingUntil(m_name + " stops answering");
         QDBusConnection::disconnectFromBus(m_name);
     }
 

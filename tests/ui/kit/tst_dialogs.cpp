@@ -12,10 +12,10 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 
 namespace {
 
@@ -40,20 +40,26 @@ QStringList buttonsOf(const QWidget *window)
     return texts.values();
 }
 
-void waitUntilInFront(const QWidget *window)
+bool inFront(const QWidget *window)
 {
-    waitUntil("the window is in front",
-              [&] { return window->isActiveWindow() && desktop().focusedWindow() == window->winId(); });
+    return window && window->isActiveWindow() && desktop().focusedWindow() == window->winId();
 }
 
-/// For the box that the next call opens.
+void waitUntilInFront(const QWidget *window)
+{
+    waitUntil("the window is in front", [&] { return inFront(window); });
+}
+
+/// For the box that the next call opens, once it is in front. The box must be gone by the deadline.
 void whenOpen(const std::function<void(QWidget *)> &act)
 {
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget *box = QApplication::activeModalWidget();
-        waitUntilInFront(box);
-        act(box);
-    });
+    whenTrue(
+        "a box is in front", [] { return inFront(QApplication::activeModalWidget()); },
+        [act] {
+            const QPointer<QWidget> box = QApplication::activeModalWidget();
+            whenTrue("the box has closed", [box] { return !box || !box->isVisible(); });
+            act(box);
+        });
 }
 
 void tapAll(const QStringList &keys)

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 /// The part of the running program that the settings window talks to: it saves as the program does, and takes what it
 /// is told in place of the rest.
@@ -112,21 +111,23 @@ inline QString status(const SettingsWindow &window)
     return line->toolTip().isEmpty() ? line->text() : line->toolTip();
 }
 
-/// Presses the keys, or clicks the button, in the next box that asks, once it is in front, and notes its question.
+/// Presses the keys, or clicks the button, in the next box that asks, once it is in front where Qt has it, and notes
+/// its question. The box must be gone by the deadline.
 inline void answer(const QString &keysOrButton, QString *question)
 {
     question->clear();
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, keysOrButton, question] {
+    const auto inFront = [] {
         const QWidget *box = QApplication::activeModalWidget();
-        if (!box || desktop().focusedWindow() != box->winId())
-            return;
-        poll->deleteLater();
-        poll->stop();
+        return box && desktop().focusedWindow() == box->winId()
+               && desktop().geometryOf(box->winId()) == box->geometry();
+    };
+    whenTrue("a box asks, and has the focus", inFront, [keysOrButton, question] {
+        const QPointer<QWidget> box = QApplication::activeModalWidget();
         for (const QLabel *label : box->findChildren<QLabel *>()) {
             if (label->objectName() == "messageDialogText")
                 *question = label->text();
         }
+        whenTrue(QString("%1 has closed the box").arg(keysOrButton), [box] { return !box || !box->isVisible(); });
         for (const QPushButton *button : box->findChildren<QPushButton *>()) {
             if (button->text() == keysOrButton)
                 return desktop().click(button->mapToGlobal(button->rect().center()));
@@ -134,5 +135,4 @@ inline void answer(const QString &keysOrButton, QString *question)
         for (const QString &key : keysOrButton.split(' '))
             desktop().keyboard().tap(key);
     });
-    poll->start(20);
 }

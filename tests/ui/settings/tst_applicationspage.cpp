@@ -44,20 +44,18 @@ QPushButton *buttonOf(const SettingsWindow &window, const QString &text)
 /// Chooses the file in the next file dialog, or cancels that dialog when \a path is empty.
 void chooseInFileDialog(const QString &path)
 {
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+    const auto shown = [] {
+        const auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        return dialog && dialog->isVisible();
+    };
+    whenTrue("a file dialog is shown", shown, [path] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
         if (path.isEmpty())
             return dialog->reject();
         // As typed into its name field; a file picked from the list needs the list read first.
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
         static_cast<QDialog *>(dialog)->accept(); // What its Open button does.
     });
-    poll->start(20);
 }
 
 /// Shows the window on this page and waits until it has the focus, so that its question boxes come in front.

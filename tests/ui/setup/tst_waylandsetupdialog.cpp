@@ -59,12 +59,15 @@ class TestWaylandSetupDialog : public QObject
     void removeFcitx5() const { QVERIFY(QFile::remove(m_system->path(u"usr/bin/fcitx5"_s))); }
 
     /// A Debian system whose pkexec logs what it was asked, prints the lines given, and ends with the exit code
-    /// given, once the file "release" exists (at once without \a waitForRelease). With 0 it "installs" Fcitx5.
+    /// given, once the file "release" exists (at once without \a waitForRelease; it fails if the file does not come in
+    /// the waiting time). With 0 it "installs" Fcitx5.
     void givePkexec(int exitCode, const QStringList &output, bool waitForRelease = false) const
     {
         QByteArray script = "cd '" + QFile::encodeName(m_system->root()) + "'\necho \"pkexec $*\" >>calls.log\n";
         if (waitForRelease)
-            script += "while [ ! -e release ]; do sleep 0.02; done\n";
+            script +=
+                "timeout " + QByteArray::number(waitingTime.count())
+                + " sh -c 'while [ ! -e release ]; do sleep 0.02; done' || { echo 'never released' >&2; exit 125; }\n";
         for (const QString &line : output)
             script += "echo '" + line.toUtf8() + "'\n";
         if (exitCode == 0)
