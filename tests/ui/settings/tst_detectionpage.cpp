@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 
 namespace {
 
@@ -35,6 +34,21 @@ QString firstCollision(const QWidget *parent)
             return inside;
     }
     return {};
+}
+
+bool inFront(const SettingsWindow &window)
+{
+    return desktop().focusedWindow() == window.dialog->winId();
+}
+
+/// On the Detection page, with the focus, as a user has it who opens a box there: a box that comes before the window
+/// manager has given the window the focus may never get it.
+void showInFront(const SettingsWindow &window)
+{
+    window.dialog->selectPage(SettingsDialog::DetectionRow);
+    window.dialog->show();
+    window.dialog->activateWindow();
+    waitUntil("the window is in front", [&] { return inFront(window); });
 }
 
 QStringList shownWords(const QListWidget *list)
@@ -182,11 +196,7 @@ private Q_SLOTS:
                               {{"english", QJsonArray{"alpha", "bravo", "charlie", "delta"}}});
         auto *language = window.find<QComboBox>("learnedLanguageCombo");
         auto *list = window.find<QListWidget>("Learned dictionaries");
-        window.dialog->selectPage(SettingsDialog::DetectionRow);
-        window.dialog->show();
-        window.dialog->activateWindow();
-        const auto inFront = [&] { return desktop().focusedWindow() == window.dialog->winId(); };
-        waitUntil("the window is in front", inFront);
+        showInFront(window);
 
         // Delete in the field asks nothing; in the list it asks, and Cancel is the default.
         auto *field = window.find<QLineEdit>("newLearnedWord");
@@ -204,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(question, QString("Remove \"%1alpha%2\" from this dictionary?").arg(QChar(0x2068), QChar(0x2069)));
         QCOMPARE(shownWords(list).size(), 4);
         // The window manager hands the focus back a little after the box has gone; a key before that is lost.
-        waitUntil("the window is in front again", inFront);
+        waitUntil("the window is in front again", [&] { return inFront(window); });
 
         for (const int row : {0, 1, 3})
             list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
@@ -241,9 +251,7 @@ private Q_SLOTS:
         SettingsWindow window({{"last_learned_language", "en"}}, {{"english", QJsonArray{"moon", "sun", "\u017Fun"}}});
         auto *list = window.find<QListWidget>("Learned dictionaries");
         QCOMPARE(shownWords(list).size(), 3);
-        window.dialog->selectPage(SettingsDialog::DetectionRow);
-        window.dialog->show();
-        window.dialog->activateWindow();
+        showInFront(window);
         for (int row = 0; row < list->count(); ++row)
             list->item(row)->setSelected(removed.contains(list->item(row)->text()));
         QString question;
