@@ -64,10 +64,8 @@ Fcitx5Bridge *AppCoordinator::fcitx5Bridge() const
 void AppCoordinator::offerFcitx5Setup(bool x11)
 {
     m_mainWindow.offerWaylandSetup(x11, detectNow().isSupported());
-    connect(&m_mainWindow, &MainWindow::waylandSetupRequested, this, [this] {
-        m_mainWindow.setFcitx5SetupDeclined(false);
-        runFcitx5SetupStep(SetupOpening::ByUser);
-    });
+    connect(&m_mainWindow, &MainWindow::waylandSetupRequested, this,
+            [this] { runFcitx5SetupStep(SetupOpening::ByUser); });
 }
 
 void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)

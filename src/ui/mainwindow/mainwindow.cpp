@@ -264,12 +264,24 @@ void MainWindow::offerDesktopLayouts(const QString &layouts)
 
 void MainWindow::setFcitx5SetupDeclined(bool declined)
 {
+    storeFcitx5SetupDeclined(declined, declined ? "Fcitx5 setup: \"Not now\"; it opens from the tray menu only."
+                                                : "Fcitx5 setup: opened from the tray; it may open by itself again.");
+}
+
+void MainWindow::storeFcitx5SetupDeclined(bool declined, const char *why)
+{
     if (declined == fcitx5SetupDeclined())
         return;
     m_config.settings().setFcitx5SetupDeclined(declined);
     saveConfig();
-    qInfo() << (declined ? "Fcitx5 setup: \"Not now\"; it opens from the tray menu only."
-                         : "Fcitx5 setup: opened by the user; it may open by itself again.");
+    qInfo() << why;
+}
+
+void MainWindow::acceptSetupOffer()
+{
+    m_cards.acceptSetupOffer();
+    storeFcitx5SetupDeclined(false, "Fcitx5 setup: opened from the card; it may open by itself again.");
+    Q_EMIT waylandSetupRequested();
 }
 
 MainWindowParts MainWindow::parts()
@@ -282,7 +294,10 @@ void MainWindow::connectTray()
     connect(&m_tray, &TrayController::pauseRequested, this, &MainWindow::pauseRequested);
     connect(&m_tray, &TrayController::resumeRequested, this, &MainWindow::resumeRequested);
     connect(&m_tray, &TrayController::pauseStatusRequested, this, &MainWindow::pauseStatusRequested);
-    connect(&m_tray, &TrayController::waylandSetupRequested, this, &MainWindow::waylandSetupRequested);
+    connect(&m_tray, &TrayController::waylandSetupRequested, this, [this] {
+        setFcitx5SetupDeclined(false);
+        Q_EMIT waylandSetupRequested();
+    });
     connect(&m_tray, &TrayController::settingsRequested, this, &MainWindow::showSettings);
     connect(&m_tray, &TrayController::manualRequested, this, &MainWindow::openManual);
     connect(&m_cards.toasts(), &ToastCoordinator::warningEnded, &m_tray, &TrayController::handleWarningEnded);
@@ -324,8 +339,7 @@ void MainWindow::handleCardClick()
         showSettings();
         break;
     case CardKind::SetupOffer:
-        m_cards.acceptSetupOffer();
-        Q_EMIT waylandSetupRequested();
+        acceptSetupOffer();
         break;
     default:
         break;
@@ -348,8 +362,7 @@ void MainWindow::handleCardAction()
         m_warnings.acceptSwitchOffer();
         break;
     case CardKind::SetupOffer:
-        m_cards.acceptSetupOffer();
-        Q_EMIT waylandSetupRequested();
+        acceptSetupOffer();
         break;
     default:
         break;

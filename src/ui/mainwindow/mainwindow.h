@@ -60,6 +60,7 @@ Q_SIGNALS:
     void resumeRequested();
     /// To be answered with setDetectionPaused().
     void pauseStatusRequested();
+    /// The user opened the set-up, from the tray menu or the card; it is no longer declined by then.
     void waylandSetupRequested();
     /// This desktop has been found, for the first time, to take layout switches back.
     void layoutSwitchTakenBack();
@@ -158,6 +159,7 @@ public Q_SLOTS:
     bool takeFcitx5SetupOffer();
     bool fcitx5SetupOffered() const { return settings().fcitx5SetupOffered(); }
     bool fcitx5SetupDeclined() const { return settings().fcitx5SetupDeclined(); }
+    /// "Not now" in the set-up (true), or the set-up opened from the tray menu (false).
     void setFcitx5SetupDeclined(bool declined);
     /// Offers, on a card that takes no keys from the field being typed in, to give Fcitx5 the desktop's keyboard
     /// layouts (such as "us, ru"). Taking it up asks for the set-up (waylandSetupRequested).
@@ -173,6 +175,10 @@ private:
     void connectCard();
     void handleCardClick();
     void handleCardAction();
+    /// Stores and logs a change, with the line that says why.
+    void storeFcitx5SetupDeclined(bool declined, const char *why);
+    /// "Set up…" on the card.
+    void acceptSetupOffer();
 
     void openSettingsDialog();
     void recallSwitchingVerdict() const;

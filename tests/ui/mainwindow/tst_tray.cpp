@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,6 +110,47 @@ private Q_SLOTS:
         }
         QCOMPARE(entries.join('|'), "Pause detection|Fcitx5 setup (not available on this desktop) (off)|Settings|Help|"
                                     "Quit Tolvane");
+    }
+
+    /// Opened by the user after "Not now", the set-up may open by itself again, and the log says where it was opened.
+    void openingTheSetUpAgainSaysFromWhere_data()
+    {
+        QTest::addColumn<bool>("fromCard");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tray") << false << "Fcitx5 setup: opened from the tray; it may open by itself again.";
+        QTest::newRow("card") << true << "Fcitx5 setup: opened from the card; it may open by itself again.";
+    }
+
+    void openingTheSetUpAgainSaysFromWhere()
+    {
+        QFETCH(bool, fromCard);
+        QFETCH(QString, line);
+        const TemporaryHome home;
+        MainWindow window;
+        window.offerWaylandSetup(true);
+        QTest::ignoreMessage(QtInfoMsg, "Fcitx5 setup: \"Not now\"; it opens from the tray menu only.");
+        window.setFcitx5SetupDeclined(true);
+        const QSignalSpy requests(&window, &MainWindow::waylandSetupRequested);
+
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(line));
+        if (fromCard) {
+            window.offerDesktopLayouts("English (US), Russian");
+            QPushButton *setUp = nullptr;
+            waitUntil("the card offers the set-up", [&] {
+                for (const QWidget *card : QApplication::topLevelWidgets()) {
+                    auto *button = card->findChild<QPushButton *>("toastActionButton");
+                    if (card->inherits("Notification") && button && button->isVisible() && button->text() == "Set up…")
+                        setUp = button;
+                }
+                return setUp != nullptr;
+            });
+            setUp->click();
+        } else {
+            const QList<QAction *> entries = trayMenu()->actions();
+            (*std::ranges::find(entries, QString("Fcitx5 setup"), &QAction::text))->trigger();
+        }
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(!window.fcitx5SetupDeclined());
     }
 
     void tellsAFailureFromAStopOnPurpose()
