@@ -61,7 +61,8 @@ public:
     QStringList loadedSounds;
 };
 
-/// Answers every message box that opens meanwhile with the button of that text, and keeps the boxes' texts.
+/// Answers every message box that opens meanwhile with the button of that text, and keeps the boxes' texts. A box
+/// without that button is closed, so that a box that was not to come ends the test rather than waits for good.
 class Answerer
 {
 public:
@@ -76,10 +77,11 @@ public:
             for (const QLabel *label : box->findChildren<QLabel *>())
                 texts.append(label->text());
             asked.append(texts.join('|'));
-            for (QAbstractButton *choice : box->findChildren<QAbstractButton *>()) {
-                if (choice->text() == button)
-                    QTimer::singleShot(0, choice, &QAbstractButton::click);
-            }
+            const QList<QAbstractButton *> choices = box->findChildren<QAbstractButton *>();
+            if (const auto choice = std::ranges::find(choices, button, &QAbstractButton::text); choice != choices.end())
+                QTimer::singleShot(0, *choice, &QAbstractButton::click);
+            else
+                QTimer::singleShot(0, box, &QWidget::close);
         });
         m_timer.start(20);
     }
