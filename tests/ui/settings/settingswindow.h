@@ -111,17 +111,18 @@ inline QString status(const SettingsWindow &window)
     return line->toolTip().isEmpty() ? line->text() : line->toolTip();
 }
 
-/// Presses the keys, or clicks the button, in the next box that asks, once it is in front where Qt has it, and notes
-/// its question. The box must be gone by the deadline.
+/// Presses the keys, or clicks the button, in the next box that asks, once it is in front and on the screen as Qt drew
+/// it, and notes its question. The box must be gone by the deadline.
 inline void answer(const QString &keysOrButton, QString *question)
 {
     question->clear();
     const auto inFront = [] {
-        const QWidget *box = QApplication::activeModalWidget();
+        QWidget *box = QApplication::activeModalWidget();
         return box && desktop().focusedWindow() == box->winId()
-               && desktop().geometryOf(box->winId()) == box->geometry();
+               && desktop().screenshot().copy(box->geometry())
+                      == box->grab().toImage().convertToFormat(QImage::Format_RGB888);
     };
-    whenTrue("a box asks, and has the focus", inFront, [keysOrButton, question] {
+    whenTrue("a box asks, has the focus and shows", inFront, [keysOrButton, question] {
         const QPointer<QWidget> box = QApplication::activeModalWidget();
         for (const QLabel *label : box->findChildren<QLabel *>()) {
             if (label->objectName() == "messageDialogText")
