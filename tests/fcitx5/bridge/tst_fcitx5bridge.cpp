@@ -217,6 +217,7 @@ private Q_SLOTS:
         setFileMode(Fcitx5Bridge::socketPath(), 0666);
         QTest::ignoreMessage(QtWarningMsg, "Fcitx5 bridge: refused a connection that is not this user's fcitx5");
         const QByteArray path = QFile::encodeName(Fcitx5Bridge::socketPath());
+        const int patienceMs = int(std::chrono::milliseconds(waitingTime).count());
         int ends[2];
         QVERIFY(::pipe(ends) == 0);
         const pid_t child = ::fork();
@@ -233,6 +234,10 @@ private Q_SLOTS:
             char byte = 0;
             if (::write(ends[1], "c", 1) != 1)
                 ::_exit(5);
+            // Not for good: a child left behind would hold the test's output open.
+            pollfd closed = {fd, POLLIN, 0};
+            if (::poll(&closed, 1, patienceMs) != 1)
+                ::_exit(6);
             ::_exit(::read(fd, &byte, 1) == 0 ? 0 : 4); // 0: the program closed it.
         }
         ::close(ends[1]);
@@ -244,6 +249,7 @@ private Q_SLOTS:
         int status = -1;
         VERIFY_EVENTUALLY(::waitpid(child, &status, WNOHANG) == child);
         QVERIFY(WIFEXITED(status));
+        QVERIFY2(WEXITSTATUS(status) != 6, "Gave up waiting until the program closes the connection");
         QCOMPARE(WEXITSTATUS(status), 0);
     }
 
