@@ -295,7 +295,7 @@ private Q_SLOTS:
         const QByteArray hello("\0\0\0\x0dHELLO\nproto=1", 17);
         QCOMPARE(::write(fd, hello.constData(), size_t(hello.size())), hello.size());
         pollfd socket = {fd, POLLIN, 0};
-        VERIFY_EVENTUALLY(::poll(&socket, 1, 0) == 1);
+        QVERIFY2(eventually([&] { return ::poll(&socket, 1, 0) == 1; }), "Gave up waiting until the program answers");
         char byte = 0;
         QVERIFY(::read(fd, &byte, 1) <= 0); // Closed without a word.
         ::close(fd);

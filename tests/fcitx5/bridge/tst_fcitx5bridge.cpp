@@ -242,7 +242,7 @@ private Q_SLOTS:
         }
         ::close(ends[1]);
         pollfd connected = {ends[0], POLLIN, 0};
-        VERIFY_EVENTUALLY(::poll(&connected, 1, 0) == 1);
+        QVERIFY2(eventually([&] { return ::poll(&connected, 1, 0) == 1; }), "Gave up waiting until the child connects");
         char byte = 0;
         QCOMPARE(::read(ends[0], &byte, 1), 1);
         ::close(ends[0]);
