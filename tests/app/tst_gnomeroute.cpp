@@ -130,7 +130,7 @@ void typeOnAsTheOfferComes(const RunningProgram &program, qsizetype focusCount)
     waitUntil("the field has the keyboard", [&] { return program.log().count(fieldFocus) > focusCount; });
     const QDBusMessage ping =
         QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping");
-    if (callWithin(QDBusConnection::sessionBus(), ping, 30s).type() != QDBusMessage::ReplyMessage)
+    if (callWithin(QDBusConnection::sessionBus(), ping, waitingTime).type() != QDBusMessage::ReplyMessage)
         qFatal("Fcitx5 does not answer on the session bus");
     keyboard().type(typedAsTheOfferComes);
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 PhysicalKeyboard &keyboard()
 {
     return desktop().keyboard();
@@ -46,7 +44,7 @@ void waitUntilFcitx5HasTheKeys(const KWinSession &session)
 {
     const QDBusMessage ping =
         QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping");
-    if (callWithin(QDBusConnection::sessionBus(), ping, 30s).type() != QDBusMessage::ReplyMessage)
+    if (callWithin(QDBusConnection::sessionBus(), ping, waitingTime).type() != QDBusMessage::ReplyMessage)
         qFatal("Fcitx5 does not answer on the session bus");
     session.roundTrip();
 }
@@ -87,7 +85,7 @@ bool kwinHasAnInputMethod()
         QDBusMessage::createMethodCall("org.kde.KWin", "/VirtualKeyboard", "org.freedesktop.DBus.Properties", "Get");
     get << "org.kde.kwin.VirtualKeyboard"
         << "available";
-    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), get, 30s);
+    const QDBusMessage reply = callWithin(QDBusConnection::sessionBus(), get, waitingTime);
     if (reply.type() != QDBusMessage::ReplyMessage)
         qFatal("KWin does not tell whether it has an input method");
     return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
