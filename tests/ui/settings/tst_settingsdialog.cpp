@@ -62,13 +62,15 @@ public:
 };
 
 /// Answers every message box that opens meanwhile with the button of that text, and keeps the boxes' texts. A box
-/// without that button is closed, so that a box that was not to come ends the test rather than waits for good.
+/// without that button fails the test and is closed, so that a box that was not to come ends the test rather than
+/// waits for good.
 class Answerer
 {
 public:
     explicit Answerer(const QString &button = {})
+        : m_button(button)
     {
-        m_timer.callOnTimeout([this, button] {
+        m_timer.callOnTimeout([this] {
             QWidget *box = QApplication::activeModalWidget();
             if (!box || m_seen.contains(box))
                 return;
@@ -78,10 +80,11 @@ public:
                 texts.append(label->text());
             asked.append(texts.join('|'));
             const QList<QAbstractButton *> choices = box->findChildren<QAbstractButton *>();
-            if (const auto choice = std::ranges::find(choices, button, &QAbstractButton::text); choice != choices.end())
+            const auto choice = std::ranges::find(choices, m_button, &QAbstractButton::text);
+            if (choice != choices.end())
                 QTimer::singleShot(0, *choice, &QAbstractButton::click);
             else
-                QTimer::singleShot(0, box, &QWidget::close);
+                failAndClose(box);
         });
         m_timer.start(20);
     }
@@ -89,6 +92,14 @@ public:
     QStringList asked;
 
 private:
+    void failAndClose(QWidget *box) const
+    {
+        const QString missing = m_button.isEmpty() ? "No box was to ask" : "The box has no " + m_button;
+        QTest::qFail(qPrintable(missing + ": " + asked.last()), __FILE__, __LINE__);
+        QTimer::singleShot(0, box, &QWidget::close);
+    }
+
+    QString m_button;
     QTimer m_timer;
     QList<QPointer<QWidget>> m_seen;
 };
