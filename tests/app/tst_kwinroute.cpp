@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -204,6 +205,41 @@ void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, c
     waitUntil("the set-up has the keyboard", [&] { return program.keyboardFocusesOf("WaylandSetupDialog") > focuses; });
 }
 
+/// The test desktop's picture once it has not changed for a while: windows fade and slide in and out.
+QImage restingPicture()
+{
+    constexpr auto restingTime = 300ms;
+    QImage picture;
+    auto since = std::chrono::steady_clock::now();
+    waitUntil("the picture comes to rest", [&] {
+        const QImage now = desktop().screenshot();
+        if (std::exchange(picture, now) != now)
+            since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - since >= restingTime;
+    });
+    return picture;
+}
+
+/// Where the window that has opened since the picture \a before lies on the session's screen, below its tray.
+QRect placeOfNewWindow(const KWinSession &session, const QImage &before)
+{
+    constexpr int trayHeight = 28;
+    const QRect screen = QRect(session.onDesktop({0, trayHeight}), session.onDesktop({1280, 800})) & before.rect();
+    QRect changed;
+    waitUntil("the new window is drawn", [&] {
+        const QImage now = restingPicture();
+        changed = {};
+        for (int y = screen.top(); y <= screen.bottom(); ++y) {
+            for (int x = screen.left(); x <= screen.right(); ++x) {
+                if (now.pixel(x, y) != before.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+            }
+        }
+        return changed.isValid();
+    });
+    return changed.translated(-session.onDesktop({0, 0}));
+}
+
 } // namespace
 
 class TestKWinRoute : public QObject
@@ -378,6 +414,58 @@ private Q_SLOTS:
         QVERIFY(!kwinHasAnInputMethod());
         chooseNoneOnTheVirtualKeyboardPage();
         QCOMPARE(readFile(kxkbrc).trimmed(), kept);
+    }
+
+    /// Xwayland keeps its pointer where it last had it over one of its own windows. After a click on a card's cross,
+    /// the next card in that corner is entered there, though the pointer has moved on over another program's window.
+    void cardGoesByItselfUnderAPointerThatHasMovedOn()
+    {
+        // Long enough for the pointer to come onto a card that the test has seen, on a crowded machine too.
+        constexpr int countdownMs = 8000;
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kwinrc");
+        RunningProgram::writeSettings({{"toast_seconds", countdownMs / 1000}});
+        KWinSession session;
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        // Not KDE, where the set-up would open by itself: the cards are the matter here.
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "none");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        RunningProgram program;
+        constexpr auto title = "Already running";
+        // The program answers a second start with a card.
+        const auto showCard = [&] {
+            ChildProcess(RunningProgram::path()).exitCode();
+            return program.shows(title);
+        };
+        const auto cardIsGone = [&] { return !program.screenText().contains(title); };
+
+        QVERIFY(showCard());
+        const QRect card = program.placeOf(title);
+        program.clickOnceHeard("Close");
+        VERIFY_EVENTUALLY(cardIsGone());
+        // The user works on in another program's window.
+        const QImage before = restingPicture();
+        WaylandField field;
+        const QPoint inField = placeOfNewWindow(session, before).center();
+        desktop().click(session.onDesktop(inField));
+        keyboard().type("on");
+        QVERIFY(field.holds("on"));
+
+        QVERIFY(showCard());
+        // Xwayland has the pointer on it still.
+        const XClient xwayland;
+        QCOMPARE(xwayland.pointer().window, xwayland.windowAt(card.center()));
+        VERIFY_EVENTUALLY(cardIsGone());
+
+        // Moved onto the card, the pointer holds it, and lets it go as it leaves.
+        QVERIFY(showCard());
+        desktop().movePointer(session.onDesktop(card.center()));
+        QElapsedTimer onTheCard;
+        onTheCard.start();
+        QVERIFY(eventually([&] { return onTheCard.elapsed() > countdownMs || cardIsGone(); }));
+        QVERIFY(!cardIsGone());
+        desktop().movePointer(session.onDesktop(inField));
+        VERIFY_EVENTUALLY(cardIsGone());
+        QCOMPARE(field.finish(), "on");
     }
 };
 

@@ -61,6 +61,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    /// Hears the pointer move over the card's window, whichever part of the card is under it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Panel
@@ -123,6 +125,8 @@ private:
     QString m_railToken;
     quint64 m_timesPresented = 0;
     bool m_heldByHover = false;
+    /// Under Wayland: the pointer has come onto the card, and holds the countdown once it moves there.
+    bool m_motionHolds = false;
     bool m_painted = false; ///< Since it was last hidden.
     bool m_remapping = false;
 };

@@ -175,6 +175,43 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(!m_card->isVisible());
     }
 
+    /// Under Wayland, X hears of the pointer only while it is over one of X's own windows, and keeps it where it last
+    /// was there: a card mapped there is entered, and hears no more, while the user's pointer is over another
+    /// program's window. X11 does the same for a pointer that rests where the card comes.
+    void onWaylandOnlyAPointerThatMovesOnTheCardHolds()
+    {
+        const ScopedEnvironment session("XDG_SESSION_TYPE", "wayland");
+        m_card = std::make_unique<Notification>();
+        const QSignalSpy hovers(m_card.get(), &Notification::hoverChanged);
+        const Countdown *countdown = m_card->findChild<Countdown *>();
+        desktop().movePointer(onTheBottomCard);
+        m_card->showMessage("Title", {}, Type::Warning, longMs);
+        VERIFY_EVENTUALLY(m_card->underMouse());
+        const double entered = countdown->shareLeft();
+        VERIFY_EVENTUALLY(countdown->shareLeft() < entered);
+        m_card->showMessage("Next", {}, Type::Warning, briefMs);
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+        QVERIFY(hovers.isEmpty());
+
+        m_card->showMessage("Title", {}, Type::Warning, longMs);
+        VERIFY_EVENTUALLY(m_card->underMouse());
+        desktop().movePointer(onTheBottomCard + QPoint(1, 0));
+        COMPARE_EVENTUALLY(hovers.size(), 1);
+        const double left = countdown->shareLeft();
+        outlastABriefCard();
+        QVERIFY(left < 1 && countdown->shareLeft() == left);
+
+        // Leaving lets it go on; coming back holds it again.
+        desktop().movePointer(offTheCard);
+        COMPARE_EVENTUALLY(QList<QVariantList>(hovers), QList<QVariantList>({{true}, {false}}));
+        VERIFY_EVENTUALLY(countdown->shareLeft() < left);
+        desktop().movePointer(onTheBottomCard);
+        COMPARE_EVENTUALLY(hovers.size(), 3);
+        const double again = countdown->shareLeft();
+        outlastABriefCard();
+        QCOMPARE(countdown->shareLeft(), again);
+    }
+
     void pointerThatCouldNotLetGoDoesNotHold_data()
     {
         QTest::addColumn<QPoint>("pointer");
