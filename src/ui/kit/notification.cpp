@@ -521,7 +521,8 @@ void Notification::present()
 
     if (m_waylandSession) {
         // X knows no more than where the pointer last was over one of its own windows: only a move tells that the
-        // pointer is on the card. A move goes to the part of the card under the pointer and no further.
+        // pointer is on the card, also for new content. A move reaches only the part of the card under the pointer,
+        // so the card hears it on its window.
         windowHandle()->installEventFilter(this);
         setHeldByHover(false);
         m_motionHolds = underMouse();
