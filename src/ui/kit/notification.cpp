@@ -260,14 +260,19 @@ void Notification::mousePressEvent(QMouseEvent *event)
         fadeOut();
 }
 
-void Notification::enterEvent(QEnterEvent * /*event*/)
+void Notification::enterEvent(QEnterEvent *event)
 {
     // Under Wayland, X hears of the pointer only while it is over one of X's own windows, and keeps it where it last
-    // was: a card mapped there is entered, though the pointer is over another program's window by now.
-    if (m_waylandSession) {
+    // was: a card mapped there is entered, though the pointer is over another program's window by now. A pointer that
+    // has come from elsewhere has moved, and Qt may not tell of a move to where it last knew the pointer. Scaling may
+    // round the two places apart.
+    const bool whereShown =
+        m_pointerWhenShown && (event->globalPosition().toPoint() - *m_pointerWhenShown).manhattanLength() <= 1;
+    if (m_waylandSession && whereShown) {
         m_motionHolds = true;
         return;
     }
+    m_motionHolds = false;
     m_countdown.hold();
     m_heldByHover = true;
     Q_EMIT hoverChanged(true);
@@ -276,6 +281,7 @@ void Notification::enterEvent(QEnterEvent * /*event*/)
 void Notification::leaveEvent(QEvent * /*event*/)
 {
     m_motionHolds = false;
+    m_pointerWhenShown.reset();
     resumeIfHeld();
 }
 
@@ -526,6 +532,7 @@ void Notification::present()
         windowHandle()->installEventFilter(this);
         setHeldByHover(false);
         m_motionHolds = underMouse();
+        m_pointerWhenShown = QCursor::pos();
     } else {
         // Only where the card will hear of the pointer leaving.
         setHeldByHover(!QApplication::activeModalWidget() && mask().contains(QCursor::pos() - position));

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -127,6 +129,8 @@ private:
     bool m_heldByHover = false;
     /// Under Wayland: the pointer has come onto the card, and holds the countdown once it moves there.
     bool m_motionHolds = false;
+    /// Under Wayland: where X had the pointer as the card was shown, until the pointer leaves it.
+    std::optional<QPoint> m_pointerWhenShown;
     bool m_painted = false; ///< Since it was last hidden.
     bool m_remapping = false;
 };

@@ -137,8 +137,21 @@ private Q_SLOTS:
         QVERIFY(!m_card->isVisible() && !m_card->hasContent());
     }
 
+    void pointerHoldsTheCountdown_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<bool>("newContentHeld");
+        QTest::newRow("x11") << "x11" << true;
+        // X would tell of a pointer on the new content that has long moved on over another program's window.
+        QTest::newRow("wayland") << "wayland" << false;
+    }
+
     void pointerHoldsTheCountdown()
     {
+        QFETCH(QString, sessionType);
+        QFETCH(bool, newContentHeld);
+        const ScopedEnvironment session("XDG_SESSION_TYPE", sessionType);
+        m_card = std::make_unique<Notification>();
         const QSignalSpy hovers(m_card.get(), &Notification::hoverChanged);
         m_card->showMessage("Title", {}, Type::Warning, longMs);
         QVERIFY(isOnScreen());
@@ -159,8 +172,9 @@ private Q_SLOTS:
         desktop().movePointer(onTheBottomCard);
         COMPARE_EVENTUALLY(hovers.size(), 3);
         m_card->showMessage("Next", {}, Type::Warning, briefMs);
+        QCOMPARE(hovers.last(), QVariantList{newContentHeld});
         outlastABriefCard();
-        QCOMPARE(countdown->shareLeft(), 1);
+        QCOMPARE(m_card->isVisible(), newContentHeld);
     }
 
     void cardUnderARestingPointerWaitsUntilTheUserTypes()
@@ -200,16 +214,6 @@ private Q_SLOTS:
         const double left = countdown->shareLeft();
         outlastABriefCard();
         QVERIFY(left < 1 && countdown->shareLeft() == left);
-
-        // Leaving lets it go on; coming back holds it again.
-        desktop().movePointer(offTheCard);
-        COMPARE_EVENTUALLY(QList<QVariantList>(hovers), QList<QVariantList>({{true}, {false}}));
-        VERIFY_EVENTUALLY(countdown->shareLeft() < left);
-        desktop().movePointer(onTheBottomCard);
-        COMPARE_EVENTUALLY(hovers.size(), 3);
-        const double again = countdown->shareLeft();
-        outlastABriefCard();
-        QCOMPARE(countdown->shareLeft(), again);
     }
 
     void pointerThatCouldNotLetGoDoesNotHold_data()
