@@ -214,6 +214,13 @@ private Q_SLOTS:
         const double left = countdown->shareLeft();
         outlastABriefCard();
         QVERIFY(left < 1 && countdown->shareLeft() == left);
+
+        // Typing lets it go on, as it does on X11, until the pointer leaves and comes back.
+        m_card->resumeIfHeld();
+        desktop().movePointer(onTheBottomCard);
+        outlastABriefCard();
+        QVERIFY(countdown->shareLeft() < left);
+        QCOMPARE(QList<QVariantList>(hovers), QList<QVariantList>({{true}, {false}}));
     }
 
     void pointerThatCouldNotLetGoDoesNotHold_data()
