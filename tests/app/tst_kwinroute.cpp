@@ -205,39 +205,24 @@ void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, c
     waitUntil("the set-up has the keyboard", [&] { return program.keyboardFocusesOf("WaylandSetupDialog") > focuses; });
 }
 
-/// The test desktop's picture once it has not changed for a while: windows fade and slide in and out.
-QImage restingPicture()
-{
-    constexpr auto restingTime = 300ms;
-    QImage picture;
-    auto since = std::chrono::steady_clock::now();
-    waitUntil("the picture comes to rest", [&] {
-        const QImage now = desktop().screenshot();
-        if (std::exchange(picture, now) != now)
-            since = std::chrono::steady_clock::now();
-        return std::chrono::steady_clock::now() - since >= restingTime;
-    });
-    return picture;
-}
-
-/// Where the window that has opened since the picture \a before lies on the session's screen, below its tray.
-QRect placeOfNewWindow(const KWinSession &session, const QImage &before)
+/// The session's screen below its tray, on the test's desktop.
+QRect belowTheTray(const KWinSession &session)
 {
     constexpr int trayHeight = 28;
-    const QRect screen = QRect(session.onDesktop({0, trayHeight}), session.onDesktop({1280, 800})) & before.rect();
+    return QRect(session.onDesktop({0, trayHeight}), session.onDesktop({1280, 800})) & desktop().screenshot().rect();
+}
+
+/// Where the window that has opened since the picture \a before of the screen below the tray lies on the session's
+/// screen.
+QRect placeOfNewWindow(const KWinSession &session, const QImage &before)
+{
+    const QRect area = belowTheTray(session);
     QRect changed;
     waitUntil("the new window is drawn", [&] {
-        const QImage now = restingPicture();
-        changed = {};
-        for (int y = screen.top(); y <= screen.bottom(); ++y) {
-            for (int x = screen.left(); x <= screen.right(); ++x) {
-                if (now.pixel(x, y) != before.pixel(x, y))
-                    changed |= QRect(x, y, 1, 1);
-            }
-        }
+        changed = changedArea(before, desktop().restingScreenshot(area));
         return changed.isValid();
     });
-    return changed.translated(-session.onDesktop({0, 0}));
+    return changed.translated(area.topLeft() - session.onDesktop({0, 0}));
 }
 
 } // namespace
@@ -443,7 +428,7 @@ private Q_SLOTS:
         program.clickOnceHeard("Close");
         VERIFY_EVENTUALLY(cardIsGone());
         // The user works on in another program's window.
-        const QImage before = restingPicture();
+        const QImage before = desktop().restingScreenshot(belowTheTray(session));
         WaylandField field;
         const QPoint inField = placeOfNewWindow(session, before).center();
         desktop().click(session.onDesktop(inField));
