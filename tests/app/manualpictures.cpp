@@ -141,19 +141,6 @@ QPoint trayIconPosition()
     return found;
 }
 
-/// What has changed between two pictures of the whole screen.
-QRect changedArea(const QImage &before, const QImage &after)
-{
-    QRect area;
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) {
-            if (before.pixel(x, y) != after.pixel(x, y))
-                area |= QRect(x, y, 1, 1);
-        }
-    }
-    return area;
-}
-
 void rightClick(QPoint position)
 {
     ChildProcess("xdotool", {"mousemove", QString::number(position.x()), QString::number(position.y()), "click", "3"})

@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -202,6 +203,26 @@ void openSetUpFromTheTray(const KWinSession &session, RunningProgram &program, c
     waitUntil("the set-up has the keyboard", [&] { return program.keyboardFocusesOf("WaylandSetupDialog") > focuses; });
 }
 
+/// The session's screen below its tray, on the test's desktop.
+QRect belowTheTray(const KWinSession &session)
+{
+    constexpr int trayHeight = 28;
+    return QRect(session.onDesktop({0, trayHeight}), session.onDesktop({1280, 800})) & desktop().screenshot().rect();
+}
+
+/// Where the window that has opened since the picture \a before of the screen below the tray lies on the session's
+/// screen.
+QRect placeOfNewWindow(const KWinSession &session, const QImage &before)
+{
+    const QRect area = belowTheTray(session);
+    QRect changed;
+    waitUntil("the new window is drawn", [&] {
+        changed = changedArea(before, desktop().restingScreenshot(area));
+        return changed.isValid();
+    });
+    return changed.translated(area.topLeft() - session.onDesktop({0, 0}));
+}
+
 } // namespace
 
 class TestKWinRoute : public QObject
@@ -376,6 +397,58 @@ private Q_SLOTS:
         QVERIFY(!kwinHasAnInputMethod());
         chooseNoneOnTheVirtualKeyboardPage();
         QCOMPARE(readFile(kxkbrc).trimmed(), kept);
+    }
+
+    /// Xwayland keeps its pointer where it last had it over one of its own windows. After a click on a card's cross,
+    /// the next card in that corner is entered there, though the pointer has moved on over another program's window.
+    void cardGoesByItselfUnderAPointerThatHasMovedOn()
+    {
+        // Long enough for the pointer to come onto a card that the test has seen, on a crowded machine too.
+        constexpr int countdownMs = 8000;
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kwinrc");
+        RunningProgram::writeSettings({{"toast_seconds", countdownMs / 1000}});
+        KWinSession session;
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        // Not KDE, where the set-up would open by itself: the cards are the matter here.
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "none");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        RunningProgram program;
+        constexpr auto title = "Already running";
+        // The program answers a second start with a card.
+        const auto showCard = [&] {
+            ChildProcess(RunningProgram::path()).exitCode();
+            return program.shows(title);
+        };
+        const auto cardIsGone = [&] { return !program.screenText().contains(title); };
+
+        QVERIFY(showCard());
+        const QRect card = program.placeOf(title);
+        program.clickOnceHeard("Close");
+        VERIFY_EVENTUALLY(cardIsGone());
+        // The user works on in another program's window.
+        const QImage before = desktop().restingScreenshot(belowTheTray(session));
+        WaylandField field;
+        const QPoint inField = placeOfNewWindow(session, before).center();
+        desktop().click(session.onDesktop(inField));
+        keyboard().type("on");
+        QVERIFY(field.holds("on"));
+
+        QVERIFY(showCard());
+        // Xwayland has the pointer on it still.
+        const XClient xwayland;
+        QCOMPARE(xwayland.pointer().window, xwayland.windowAt(card.center()));
+        VERIFY_EVENTUALLY(cardIsGone());
+
+        // Moved onto the card, the pointer holds it, and lets it go as it leaves.
+        QVERIFY(showCard());
+        desktop().movePointer(session.onDesktop(card.center()));
+        QElapsedTimer onTheCard;
+        onTheCard.start();
+        QVERIFY(eventually([&] { return onTheCard.elapsed() > countdownMs || cardIsGone(); }));
+        QVERIFY(!cardIsGone());
+        desktop().movePointer(session.onDesktop(inField));
+        VERIFY_EVENTUALLY(cardIsGone());
+        QCOMPARE(field.finish(), "on");
     }
 };
 

@@ -178,16 +178,7 @@ void RunningProgram::clickOnceHeard(const QString &button)
     // window, until the button's picture changes.
     const QPoint off = onDesktop.center() - QPoint(0, onDesktop.height() / 2 + 4);
     desktop().movePointer(off);
-    // A window that fades in changes from one frame to the next for a while, and two frames alike are not yet rest.
-    constexpr auto restingTime = 300ms;
-    QImage resting;
-    auto since = std::chrono::steady_clock::now();
-    waitUntil("the button comes to rest", [&] {
-        const QImage now = desktop().screenshot().copy(onDesktop);
-        if (std::exchange(resting, now) != now)
-            since = std::chrono::steady_clock::now();
-        return std::chrono::steady_clock::now() - since >= restingTime;
-    });
+    const QImage resting = desktop().restingScreenshot(onDesktop);
     bool on = false;
     auto lastMove = std::chrono::steady_clock::now() - 1h;
     waitUntil(qPrintable(button + " shows the pointer"), [&] {

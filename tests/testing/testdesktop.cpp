@@ -3,6 +3,10 @@
 #include "testing/files.h"
 #include "testing/keyboard.h"
 
+#include <chrono>
+
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr long fromPager = 2;
@@ -88,6 +92,32 @@ void TestDesktop::switchWorkspace(int number)
     askWindowManager(rootWindow(), "_NET_CURRENT_DESKTOP", number);
     waitUntil("the workspace shows",
               [&] { return numbersOf(rootWindow(), "_NET_CURRENT_DESKTOP") == QList{quintptr(number)}; });
+}
+
+QImage TestDesktop::restingScreenshot(const QRect &area)
+{
+    constexpr auto restingTime = 300ms;
+    QImage resting;
+    auto since = std::chrono::steady_clock::now();
+    waitUntil("the picture comes to rest", [&] {
+        const QImage now = screenshot().copy(area);
+        if (std::exchange(resting, now) != now)
+            since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - since >= restingTime;
+    });
+    return resting;
+}
+
+QRect changedArea(const QImage &before, const QImage &after)
+{
+    QRect area;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
 }
 
 TestDesktop &desktop()

@@ -26,6 +26,9 @@ public:
     /// As the button in the title bar does.
     void requestClose(quintptr window);
     void switchWorkspace(int number);
+    /// The picture of the area once it has not changed for a while: windows fade and slide in and out, and two frames
+    /// alike are not yet rest.
+    QImage restingScreenshot(const QRect &area);
 
 private:
     ScopedEnvironment m_environment;
@@ -34,6 +37,9 @@ private:
     std::optional<ChildProcess> m_windowManager;
     std::optional<ChildProcess> m_tray;
 };
+
+/// Where two pictures of the same size differ.
+QRect changedArea(const QImage &before, const QImage &after);
 
 /// The desktop that this process runs on.
 TestDesktop &desktop();

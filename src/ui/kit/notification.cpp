@@ -260,8 +260,19 @@ void Notification::mousePressEvent(QMouseEvent *event)
         fadeOut();
 }
 
-void Notification::enterEvent(QEnterEvent * /*event*/)
+void Notification::enterEvent(QEnterEvent *event)
 {
+    // Under Wayland, X hears of the pointer only while it is over one of X's own windows, and keeps it where it last
+    // was: a card mapped there is entered, though the pointer is over another program's window by now. A pointer that
+    // has come from elsewhere has moved, and Qt may not tell of a move to where it last knew the pointer. Scaling may
+    // round the two places apart.
+    const bool whereShown =
+        m_pointerWhenShown && (event->globalPosition().toPoint() - *m_pointerWhenShown).manhattanLength() <= 1;
+    if (m_waylandSession && whereShown) {
+        m_motionHolds = true;
+        return;
+    }
+    m_motionHolds = false;
     m_countdown.hold();
     m_heldByHover = true;
     Q_EMIT hoverChanged(true);
@@ -269,6 +280,8 @@ void Notification::enterEvent(QEnterEvent * /*event*/)
 
 void Notification::leaveEvent(QEvent * /*event*/)
 {
+    m_motionHolds = false;
+    m_pointerWhenShown.reset();
     resumeIfHeld();
 }
 
@@ -301,6 +314,15 @@ void Notification::hideEvent(QHideEvent *event)
     clearContents();
     QWidget::hideEvent(event);
     Q_EMIT dismissed();
+}
+
+bool Notification::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && std::exchange(m_motionHolds, false)) {
+        m_countdown.hold();
+        setHeldByHover(true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *Notification::makeIconRail()
@@ -503,11 +525,19 @@ void Notification::present()
         qInfo() << "Card window: unmanaged =" << windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
     updateAccessibility();
 
-    // Only where the card will hear of the pointer leaving. And on Wayland, X knows no more than where the pointer
-    // last was over one of its own windows.
-    if (!m_waylandSession)
+    if (m_waylandSession) {
+        // X knows no more than where the pointer last was over one of its own windows: only a move tells that the
+        // pointer is on the card, also for new content. A move reaches only the part of the card under the pointer,
+        // so the card hears it on its window.
+        windowHandle()->installEventFilter(this);
+        setHeldByHover(false);
+        m_motionHolds = underMouse();
+        m_pointerWhenShown = QCursor::pos();
+    } else {
+        // Only where the card will hear of the pointer leaving.
         setHeldByHover(!QApplication::activeModalWidget() && mask().contains(QCursor::pos() - position));
-    if (m_waylandSession || !m_heldByHover)
+    }
+    if (!m_heldByHover)
         m_countdown.run();
 }
 

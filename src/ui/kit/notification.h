@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -61,6 +63,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    /// Hears the pointer move over the card's window, whichever part of the card is under it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Panel
@@ -123,6 +127,10 @@ private:
     QString m_railToken;
     quint64 m_timesPresented = 0;
     bool m_heldByHover = false;
+    /// Under Wayland: the pointer has come onto the card, and holds the countdown once it moves there.
+    bool m_motionHolds = false;
+    /// Under Wayland: where X had the pointer as the card was shown, until the pointer leaves it.
+    std::optional<QPoint> m_pointerWhenShown;
     bool m_painted = false; ///< Since it was last hidden.
     bool m_remapping = false;
 };

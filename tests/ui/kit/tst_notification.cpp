@@ -137,8 +137,21 @@ private Q_SLOTS:
         QVERIFY(!m_card->isVisible() && !m_card->hasContent());
     }
 
+    void pointerHoldsTheCountdown_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<bool>("newContentHeld");
+        QTest::newRow("x11") << "x11" << true;
+        // X would tell of a pointer on the new content that has long moved on over another program's window.
+        QTest::newRow("wayland") << "wayland" << false;
+    }
+
     void pointerHoldsTheCountdown()
     {
+        QFETCH(QString, sessionType);
+        QFETCH(bool, newContentHeld);
+        const ScopedEnvironment session("XDG_SESSION_TYPE", sessionType);
+        m_card = std::make_unique<Notification>();
         const QSignalSpy hovers(m_card.get(), &Notification::hoverChanged);
         m_card->showMessage("Title", {}, Type::Warning, longMs);
         QVERIFY(isOnScreen());
@@ -159,8 +172,9 @@ private Q_SLOTS:
         desktop().movePointer(onTheBottomCard);
         COMPARE_EVENTUALLY(hovers.size(), 3);
         m_card->showMessage("Next", {}, Type::Warning, briefMs);
+        QCOMPARE(hovers.last(), QVariantList{newContentHeld});
         outlastABriefCard();
-        QCOMPARE(countdown->shareLeft(), 1);
+        QCOMPARE(m_card->isVisible(), newContentHeld);
     }
 
     void cardUnderARestingPointerWaitsUntilTheUserTypes()
@@ -173,6 +187,40 @@ private Q_SLOTS:
 
         m_card->resumeIfHeld();
         VERIFY_EVENTUALLY(!m_card->isVisible());
+    }
+
+    /// Under Wayland, X hears of the pointer only while it is over one of X's own windows, and keeps it where it last
+    /// was there: a card mapped there is entered, and hears no more, while the user's pointer is over another
+    /// program's window. X11 does the same for a pointer that rests where the card comes.
+    void onWaylandOnlyAPointerThatMovesOnTheCardHolds()
+    {
+        const ScopedEnvironment session("XDG_SESSION_TYPE", "wayland");
+        m_card = std::make_unique<Notification>();
+        const QSignalSpy hovers(m_card.get(), &Notification::hoverChanged);
+        const Countdown *countdown = m_card->findChild<Countdown *>();
+        desktop().movePointer(onTheBottomCard);
+        m_card->showMessage("Title", {}, Type::Warning, longMs);
+        VERIFY_EVENTUALLY(m_card->underMouse());
+        const double entered = countdown->shareLeft();
+        VERIFY_EVENTUALLY(countdown->shareLeft() < entered);
+        m_card->showMessage("Next", {}, Type::Warning, briefMs);
+        VERIFY_EVENTUALLY(!m_card->isVisible());
+        QVERIFY(hovers.isEmpty());
+
+        m_card->showMessage("Title", {}, Type::Warning, longMs);
+        VERIFY_EVENTUALLY(m_card->underMouse());
+        desktop().movePointer(onTheBottomCard + QPoint(1, 0));
+        COMPARE_EVENTUALLY(hovers.size(), 1);
+        const double left = countdown->shareLeft();
+        outlastABriefCard();
+        QVERIFY(left < 1 && countdown->shareLeft() == left);
+
+        // Typing lets it go on, as it does on X11, until the pointer leaves and comes back.
+        m_card->resumeIfHeld();
+        desktop().movePointer(onTheBottomCard);
+        outlastABriefCard();
+        QVERIFY(countdown->shareLeft() < left);
+        QCOMPARE(QList<QVariantList>(hovers), QList<QVariantList>({{true}, {false}}));
     }
 
     void pointerThatCouldNotLetGoDoesNotHold_data()
