@@ -284,8 +284,9 @@ private Q_SLOTS:
                 QVERIFY(program.shows(offer));
                 // A click into a window that the compositor has only just shown may be lost.
                 program.clickOnceHeard("Close");
-                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
+                // The field closes as the card fades out, which it does all the same.
                 QCOMPARE(field.finish(), typedAsTheOfferComes);
+                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
             }
             WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
