@@ -377,8 +377,8 @@ private Q_SLOTS:
         VERIFY_EVENTUALLY(session.ibusDaemon() != 0);
     }
 
-    /// Fcitx5 ends while the user types: the set-up that comes by itself, soon after the start or 15 s after the end,
-    /// leaves every key to the field, and so does the later one that finds it up.
+    /// Fcitx5 ends while the user types: the set-up that then comes by itself, 7 s after the start or 15 s after the
+    /// end, leaves every key to the field, whether it opens or finds itself up already.
     void theSetUpThatComesByItselfTakesNoKey()
     {
         QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5").removeRecursively());

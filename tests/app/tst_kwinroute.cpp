@@ -423,9 +423,11 @@ private Q_SLOTS:
         {
             RunningProgram program;
             QVERIFY(program.shows(setUpHeading));
+            QVERIFY(program.enables("Install"));
+            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
             program.clickOnceHeard("Install");
             QVERIFY(program.shows("Installed. It is loaded at your next login."));
-            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 1);
+            VERIFY_EVENTUALLY(program.keyboardFocusesOf("WaylandSetupDialog") == 1);
             QCOMPARE(program.terminate(), 0);
         }
         session.logInAgain();
