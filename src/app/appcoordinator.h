@@ -56,9 +56,14 @@ private:
     /// Who opens the set-up window, and why.
     enum class SetupOpening {
         ByUser,
-        ForConnection, ///< The program, while the addon is not connected.
+        /// The program, while the addon is not connected. The window shows without taking the keyboard from the
+        /// window that the user types in; a click gives it the keyboard.
+        ForConnection,
+        /// The program, at a first start, which the user has made by hand: above the settings window that the start
+        /// opens, and with the keyboard, as that window has.
+        AtFirstStart,
     };
-    /// Opens or raises the set-up window.
+    /// Opens the set-up window, or refreshes it; raises and activates it when the user asked for it.
     void runFcitx5SetupStep(SetupOpening opening);
     /// The same, whether or not the settings window is open.
     void openFcitx5Setup(SetupOpening opening);

@@ -117,7 +117,8 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
         return;
     // No key is heard without it, so it does not wait for the settings window that a first start opens: it comes
     // above that one.
-    QTimer::singleShot(0, this, [this] { openFcitx5Setup(SetupOpening::ForConnection); });
+    const SetupOpening opening = m_mainWindow.isFirstRun() ? SetupOpening::AtFirstStart : SetupOpening::ForConnection;
+    QTimer::singleShot(0, this, [this, opening] { openFcitx5Setup(opening); });
 }
 
 void AppCoordinator::wireX11Fcitx5(Fcitx5Bridge *bridge)
@@ -221,15 +222,21 @@ void AppCoordinator::runFcitx5SetupStep(SetupOpening opening)
 void AppCoordinator::openFcitx5Setup(SetupOpening opening)
 {
     Fcitx5Bridge *bridge = fcitx5Bridge();
-    if (!bridge || (opening == SetupOpening::ForConnection && bridge->isConnected()))
+    if (!bridge || (opening != SetupOpening::ByUser && bridge->isConnected()))
         return;
     const bool x11 = qobject_cast<X11Fcitx5KeyListener *>(m_keyListener.get()) != nullptr;
+    // What the user types goes on into the window where it goes: a window that took the keyboard now would take the
+    // keys, and a space or Enter would press its button. Window managers then show it beside or below that window,
+    // and may mark it as wanting attention.
+    const bool takesKeyboard = opening != SetupOpening::ForConnection;
 
     if (m_setupDialog) {
         m_setupDialog->refresh();
     } else {
         m_setupDialog = new WaylandSetupDialog(bridge, nullptr);
         m_setupDialog->setAttribute(Qt::WA_DeleteOnClose);
+        // On X11, and through Xwayland, a window mapped with a user time of 0 is not to be given the focus.
+        m_setupDialog->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
         if (opening != SetupOpening::ByUser && x11) {
             m_setupDialog->showNotNow();
             connect(m_setupDialog, &WaylandSetupDialog::notNow, this,
@@ -237,6 +244,8 @@ void AppCoordinator::openFcitx5Setup(SetupOpening opening)
         }
         m_setupDialog->show();
     }
-    m_setupDialog->raise();
-    m_setupDialog->activateWindow();
+    if (takesKeyboard) {
+        m_setupDialog->raise();
+        m_setupDialog->activateWindow();
+    }
 }

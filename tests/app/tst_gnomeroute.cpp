@@ -35,6 +35,8 @@ constexpr auto listenerStart = "Fcitx5 keyboard listener started.";
 constexpr auto boxFocus = "Wayland: Tolvane window with the keyboard: QDialog";
 constexpr auto inputSources = "org.gnome.desktop.input-sources";
 constexpr auto offered = "offering the setup at its layouts.";
+constexpr auto setUpHeading = "Set up Tolvane for Wayland";
+constexpr auto openedAfterDisconnect = "Wayland: still not connected; setup step";
 /// Typed at full speed from the moment a field has the keyboard, which is when the set-up offers itself.
 constexpr auto typedAsTheOfferComes = "privet mir ";
 
@@ -271,8 +273,9 @@ private Q_SLOTS:
                 QVERIFY(program.shows(offer));
                 // A click into a window that the compositor has only just shown may be lost.
                 program.clickOnceHeard("Close");
-                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
+                // The field closes as the card fades out, which it does all the same.
                 QCOMPARE(field.finish(), typedAsTheOfferComes);
+                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
             }
             const qsizetype focusCount = program.log().count(fieldFocus);
             WaylandField field(WaylandField::Toolkit::Qt);
@@ -372,6 +375,50 @@ private Q_SLOTS:
         // Without the integration a login leaves IBus to the shell again.
         session.logInAgain();
         VERIFY_EVENTUALLY(session.ibusDaemon() != 0);
+    }
+
+    /// Fcitx5 ends while the user types: the set-up that then comes by itself, 7 s after the start or 15 s after the
+    /// end, leaves every key to the field, whether it opens or finds itself up already.
+    void theSetUpThatComesByItselfTakesNoKey()
+    {
+        QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5").removeRecursively());
+        // One layout, which leaves nothing to offer.
+        gsettings({"set", inputSources, "sources", "[('xkb', 'us')]"});
+        RunningProgram::writeSettings({});
+        GnomeSession session;
+        VERIFY_EVENTUALLY(session.ibusDaemon() != 0);
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "GNOME");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        {
+            RunningProgram program;
+            QVERIFY(program.shows(setUpHeading));
+            QVERIFY(pressButton(program, "Set up"));
+            QVERIFY(program.shows("Done. It takes effect at your next login."));
+            QVERIFY(pressButton(program, "Install"));
+            QVERIFY(program.shows("Installed. It is loaded at your next login."));
+            QCOMPARE(program.terminate(), 0);
+        }
+        session.logInAgain();
+        VERIFY_EVENTUALLY(session.ibusDaemon() == 0);
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+        {
+            WaylandField field;
+            waitUntil("the field has the keyboard", [&] { return program.log().count(fieldFocus) > 0; });
+            const QDBusMessage ping =
+                QDBusMessage::createMethodCall("org.fcitx.Fcitx5", "/", "org.freedesktop.DBus.Peer", "Ping");
+            QCOMPARE(callWithin(QDBusConnection::sessionBus(), ping, 30s).type(), QDBusMessage::ReplyMessage);
+            QString typed;
+            QVERIFY(field.typeOn(typed, [] { return true; }));
+            session.endFcitx5();
+            QVERIFY(field.typeOn(typed, [&] { return program.log().contains("Fcitx5 disconnected"); }));
+            VERIFY_EVENTUALLY(program.log().contains(openedAfterDisconnect));
+            QVERIFY(field.typeOn(typed, [&] { return program.screenText().contains(setUpHeading); }));
+            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
+            QCOMPARE(field.finish(), typed);
+        }
+        QCOMPARE(program.terminate(), 0);
     }
 };
 

@@ -59,6 +59,10 @@ void typeOnAsTheOfferComes(const KWinSession &session, const RunningProgram &pro
     keyboard().type(typedAsTheOfferComes);
 }
 
+constexpr auto setUpHeading = "Set up Tolvane for Wayland";
+constexpr auto connected = "Wayland: Fcitx5 is connected; the keyboard is heard.";
+constexpr auto openedAfterDisconnect = "Wayland: still not connected; setup step";
+
 /// KDE's tool for its settings files, of Plasma 6 or 5.
 QString settingsWriter()
 {
@@ -66,17 +70,34 @@ QString settingsWriter()
     return tool.isEmpty() ? QStandardPaths::findExecutable("kwriteconfig5") : tool;
 }
 
+constexpr auto fcitx5Entry = "/usr/share/applications/org.fcitx.Fcitx5.desktop";
+
 /// What the page writes.
 void chooseFcitx5OnTheVirtualKeyboardPage()
 {
-    runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod",
-                                  "/usr/share/applications/org.fcitx.Fcitx5.desktop"});
+    runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod", fcitx5Entry});
 }
 
 /// What the page writes for None.
 void chooseNoneOnTheVirtualKeyboardPage()
 {
     runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod", "--delete"});
+}
+
+/// As the page applies a choice, of Fcitx5 or, when \a inputMethod is empty, of None: KWin hears of it at once, and
+/// starts or ends its input method.
+void applyOnTheVirtualKeyboardPage(const QString &inputMethod)
+{
+    QStringList arguments{"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod"};
+    arguments += inputMethod.isEmpty() ? QStringList{"--delete"} : QStringList{inputMethod};
+    runProgram(settingsWriter(), arguments);
+    // KDE's notice of changed settings names each key as bytes; the writer of Plasma 5 cannot send it.
+    QStringList key;
+    for (const char c : QByteArray("InputMethod"))
+        key.append(QString::number(int(c)));
+    runProgram("gdbus",
+               {"emit", "--session", "--object-path", "/kwinrc", "--signal", "org.kde.kconfig.notify.ConfigChanged",
+                QString("{'Wayland': [@ay [%1]]}").arg(key.join(", "))});
 }
 
 /// Whether KWin has an input method to run, as its virtual keyboard tells; it ends the one it ran when it has none.
@@ -276,7 +297,8 @@ private Q_SLOTS:
             RunningProgram program;
             QVERIFY(program.shows("Set up Tolvane for Wayland"));
             const qsizetype boxes = program.keyboardFocusesOf("QDialog");
-            program.clickOnceHeard("WaylandSetupDialog", 1, "Open settings");
+            // It came by itself, without the keyboard, which a click gives it.
+            program.clickOnceHeard("Open settings");
             QVERIFY(program.shows("Settings did not open"));
             program.clickOnceHeard("QDialog", boxes + 1, "OK");
             chooseFcitx5OnTheVirtualKeyboardPage();
@@ -303,8 +325,9 @@ private Q_SLOTS:
                 QVERIFY(program.shows(offer));
                 // A click into a window that the compositor has only just shown may be lost.
                 program.clickOnceHeard("Close");
-                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
+                // The field closes as the card fades out, which it does all the same.
                 QCOMPARE(field.finish(), typedAsTheOfferComes);
+                VERIFY_EVENTUALLY(!program.screenText().contains(offer));
             }
             WaylandField field(WaylandField::Toolkit::Qt);
             VERIFY_EVENTUALLY(program.log().contains(QRegularExpression("Fcitx5 bridge: focus on \\w+ of qtfield ")));
@@ -449,6 +472,66 @@ private Q_SLOTS:
         desktop().movePointer(session.onDesktop(inField));
         VERIFY_EVENTUALLY(cardIsGone());
         QCOMPARE(field.finish(), "on");
+    }
+
+    /// Fcitx5 ends while the user types. The set-up that comes by itself 15 s later leaves the keyboard with the field,
+    /// and so does a second one that finds it still up; the tray gives it the keyboard. The one that comes at start
+    /// takes it only when clicked.
+    void theSetUpThatComesByItselfTakesNoKey()
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QFile::remove(config + "/kwinrc");
+        QVERIFY(QDir(config + "/fcitx5").removeRecursively());
+        // One layout, which leaves nothing to offer.
+        writeFile(config + "/kxkbrc", "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+        RunningProgram::writeSettings({});
+        const QString desktopDisplay = qEnvironmentVariable("DISPLAY");
+        KWinSession session;
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "KDE");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        chooseFcitx5OnTheVirtualKeyboardPage();
+        {
+            RunningProgram program;
+            QVERIFY(program.shows(setUpHeading));
+            QVERIFY(program.enables("Install"));
+            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
+            program.clickOnceHeard("Install");
+            QVERIFY(program.shows("Installed. It is loaded at your next login."));
+            VERIFY_EVENTUALLY(program.keyboardFocusesOf("WaylandSetupDialog") == 1);
+            QCOMPARE(program.terminate(), 0);
+        }
+        session.logInAgain();
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains(connected));
+        for (const qsizetype opening : {1, 2}) {
+            {
+                const qsizetype focusCount = program.log().count(fieldFocus);
+                WaylandField field;
+                waitUntil("the field has the keyboard", [&] { return program.log().count(fieldFocus) > focusCount; });
+                waitUntilFcitx5HasTheKeys(session);
+                QString typed;
+                QVERIFY(field.typeOn(typed, [] { return true; }));
+                applyOnTheVirtualKeyboardPage({});
+                VERIFY_EVENTUALLY(program.log().count("Fcitx5 disconnected") == opening);
+            }
+            // KWin gives the field that had the keyboard as its input method ended no key until another window has had
+            // the keyboard. A new one has them, and the set-up opens by itself as it is typed into, the second time
+            // into the window that is still up from the first.
+            WaylandField field;
+            QString typed = field.typeUntilItHasTheKeyboard();
+            const qsizetype focuses = program.keyboardFocusesOf("WaylandSetupDialog");
+            VERIFY_EVENTUALLY(program.log().count(openedAfterDisconnect) == opening);
+            QVERIFY(field.typeOn(typed, [&] { return program.screenText().contains(setUpHeading); }));
+            QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), focuses);
+            // KWin may give the keyboard to the window below as the field closes.
+            QCOMPARE(field.finish(), typed);
+            // Fcitx5 comes back.
+            applyOnTheVirtualKeyboardPage(fcitx5Entry);
+            VERIFY_EVENTUALLY(program.log().count(connected) == opening + 1);
+        }
+        openSetUpFromTheTray(session, program, desktopDisplay);
+        QCOMPARE(program.terminate(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "testing/runningprogram.h"
 #include "testing/swaysession.h"
 #include "testing/testdesktop.h"
+#include "testing/textfield.h"
 #include "testing/waiting.h"
 
 #include <QDir>
@@ -72,9 +73,23 @@ private Q_SLOTS:
             QElapsedTimer sinceStart;
             sinceStart.start();
             RunningProgram program;
-            QVERIFY(program.shows(x11Heading));
-            QVERIFY(sinceStart.elapsed() >= startupGraceMs - coarseSlackMs);
-            QVERIFY(program.log().contains(openedOnX11));
+            {
+                // It comes while the user types in another program, and leaves the keys there.
+                TextField field;
+                VERIFY_EVENTUALLY(program.log().contains(openedOnX11));
+                QString typed;
+                auto typeAWord = [&, word = 0]() mutable {
+                    const QString text = QString::number(word++) + ' ';
+                    desktop().keyboard().type(text);
+                    typed += text;
+                };
+                VERIFY_EVENTUALLY((typeAWord(), program.screenText().contains(x11Heading)));
+                for (int after = 0; after < 10; ++after)
+                    typeAWord();
+                QVERIFY(sinceStart.elapsed() >= startupGraceMs - coarseSlackMs);
+                QCOMPARE(desktop().focusedWindow(), field.window());
+                QCOMPARE(field.finish(), typed);
+            }
 
             program.click("Not now");
             VERIFY_EVENTUALLY(RunningProgram::readSettings()["fcitx5_setup_declined"].toBool());

@@ -33,6 +33,8 @@ public:
     void logInAgain();
     /// The id of the IBus daemon that runs in the session, or 0.
     qint64 ibusDaemon() const;
+    /// Ends the Fcitx5 that the login started, as a signal to end does.
+    void endFcitx5() { m_fcitx5.reset(); }
 
 private:
     Q_DISABLE_COPY_MOVE(GnomeSession)

@@ -34,6 +34,37 @@ bool WaylandField::holds(const QString &text)
     return false;
 }
 
+QString WaylandField::typeUntilItHasTheKeyboard()
+{
+    waitUntil("the field has the keyboard", [&] {
+        desktop().keyboard().type("x");
+        return m_process->canReadLine();
+    });
+    desktop().keyboard().type(".");
+    for (QString line = m_process->readLine(); !line.isEmpty(); line = m_process->readLine()) {
+        if (line.endsWith('.'))
+            return line;
+    }
+    qFatal("The field lost the full stop");
+}
+
+bool WaylandField::typeOn(QString &typed, const std::function<bool()> &until)
+{
+    constexpr int wordsAfter = 10;
+    auto typeAWord = [&, word = 0]() mutable {
+        const QString text = QString::number(word++) + ' ';
+        desktop().keyboard().type(text);
+        typed += text;
+        return holds(typed);
+    };
+    bool held = true;
+    if (!eventually([&] { return !(held = typeAWord()) || until(); }))
+        return false;
+    for (int after = 0; held && after < wordsAfter; ++after)
+        held = typeAWord();
+    return held;
+}
+
 QString WaylandField::finish()
 {
     desktop().keyboard().tap("Return");
