@@ -157,7 +157,7 @@ private Q_SLOTS:
         const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, false);
         // As the set-up window's first step notes it, and the Virtual Keyboard page then changes it.
         if (kwinStartedNone)
-            QVERIFY(Fcitx5Integration::keepKdeSettings(env, {}));
+            QVERIFY(Fcitx5Integration::noteKdeSettings(env));
         writeFile(home(u".config/kwinrc"_s),
                   "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
         setUpAsAUserWould(false);

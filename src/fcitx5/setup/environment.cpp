@@ -96,18 +96,6 @@ void Environment::reloadFcitx5() const
         run(u"fcitx5-remote"_s, {u"-r"_s});
 }
 
-void Environment::reloadKWinInputMethod() const
-{
-    if (!run)
-        return;
-    // KWin follows KDE's notice of changed settings, which names the file, the group and the keys, each key as bytes.
-    QStringList key;
-    for (const char c : "InputMethod"_ba)
-        key.append(QString::number(int(c)));
-    run(u"gdbus"_s, {u"emit"_s, u"--session"_s, u"--object-path"_s, u"/kwinrc"_s, u"--signal"_s,
-                     u"org.kde.kconfig.notify.ConfigChanged"_s, u"{'Wayland': [@ay [%1]]}"_s.arg(key.join(", "_L1))});
-}
-
 InstallPaths::InstallPaths(const Environment &env)
     : addonDir(env.home + "/.local/lib/zemto-tolvane/fcitx5"_L1)
     , addonLibrary(addonDir + u'/' + addonLibraryFileName)

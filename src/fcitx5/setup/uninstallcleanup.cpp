@@ -1,5 +1,6 @@
 #include "fcitx5/setup/uninstallcleanup.h"
 
+#include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "support/apppaths.h"
@@ -13,6 +14,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr auto recordFileName = "fcitx5-integration.json"_L1;
 
 constexpr QLatin1StringView fixedDataFiles[] = {
     "config.json"_L1,
@@ -47,7 +50,7 @@ UninstallCleanupResult runUninstallCleanup(bool removeUserData, const QString &d
     UninstallCleanupResult result;
 
     Fcitx5Integration::Environment env = Fcitx5Integration::Environment::current();
-    env.recordPath = dir + "/fcitx5-integration.json"_L1;
+    env.recordPath = QDir(dir).filePath(recordFileName);
     removeFcitx5Integration(env, &result.failures);
 
     if (removeUserData) {
@@ -94,6 +97,11 @@ UninstallCleanupResult removeUserData(const QString &dataDir)
         dataFilePatterns(), QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive, QDir::Unsorted);
     for (const QString &name : matching)
         removeDataFile(dir.filePath(name), result);
+    // A record that holds nothing but the note of KDE's settings is no set-up to remove, and is the program's data.
+    if (const QString record = dir.filePath(recordFileName);
+        QFileInfo::exists(record) && !Fcitx5Integration::isDamagedChangeRecord(record)
+        && !Fcitx5Integration::readChangeRecord(record).holdsChanges())
+        removeDataFile(record, result);
 
     const QString licenses = AppPaths::licensesCopyDirectory(dataDir);
     if (QFileInfo::exists(licenses + u'/' + AppPaths::bundledVersionMarkerName())) {
