@@ -138,6 +138,25 @@ private Q_SLOTS:
 
     /// On Wayland nothing is heard without the integration, so taking it out in the set-up window ends the program,
     /// which then no longer starts at sign-in either.
+    /// What KDE had, noted when the program first looked at a KDE Wayland session, is no set-up: there is nothing to
+    /// remove or to report, and it goes with the program's data.
+    void aNoteOfKdeSettingsIsNoSetUp()
+    {
+        writeFile(home(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,ru\nUse=true\n");
+        QVERIFY(Fcitx5Integration::noteKdeSettings(m_system->environment(u"KDE"_s, false)));
+        QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
+
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!program.errorOutput().contains("Fcitx5 integration"_L1), qPrintable(program.errorOutput()));
+        QCOMPARE(m_system->calls(), QStringList());
+        QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
+
+        ChildProcess withData = runCleanup({u"--remove-user-data"_s});
+        QCOMPARE(withData.exitCode(), 0);
+        QVERIFY(!QFile::exists(data({})));
+    }
+
     void theSetUpWindowRemovesItAndClosesOnWayland_data()
     {
         QTest::addColumn<bool>("kwinStartedNone");
