@@ -1,4 +1,5 @@
 #include "fakesystem.h"
+#include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/setupsteps.h"
@@ -155,6 +156,36 @@ private Q_SLOTS:
         ChildProcess withData = runCleanup({u"--remove-user-data"_s});
         QCOMPARE(withData.exitCode(), 0);
         QVERIFY(!QFile::exists(data({})));
+    }
+
+    /// With the set-up window closed, the user chooses Fcitx 5 on the Virtual Keyboard page, and Fcitx5, started by
+    /// KWin, leaves KDE one layout; then None again. The program sees it, so that the clean-up gives KDE's layouts
+    /// back.
+    void seesFcitx5ChosenAndNoneAgainWithTheWindowClosed()
+    {
+        const TestDesktop screen;
+        const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
+        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", u"KDE"_s);
+        const QString kxkbrc = home(u".config/kxkbrc"_s);
+        const QString kwinrc = home(u".config/kwinrc"_s);
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        setUpAsAUserWould(false);
+        RunningProgram::writeSettings();
+        {
+            RunningProgram program;
+            QVERIFY(program.shows(u"Set up Tolvane for Wayland"_s));
+            program.click(u"Close"_s);
+            VERIFY_EVENTUALLY(!program.screenText().contains(u"Set up Tolvane for Wayland"_s));
+            writeFile(kwinrc, "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+            writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+            VERIFY_EVENTUALLY(Fcitx5Integration::readChangeRecord(data(u"fcitx5-integration.json"_s)).kwinNamedFcitx5);
+            writeFile(kwinrc, {});
+            QCOMPARE(program.terminate(), 0);
+        }
+
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
     }
 
     void theSetUpWindowRemovesItAndClosesOnWayland_data()
