@@ -191,15 +191,20 @@ private Q_SLOTS:
     void theSetUpWindowRemovesItAndClosesOnWayland_data()
     {
         QTest::addColumn<bool>("kwinStartedNone");
-        QTest::addColumn<QString>("instructions");
-        QTest::newRow("KWin chose Fcitx5 before") << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
+        QTest::addColumn<bool>("noneChosenAgain");
+        QTest::addColumn<QString>("instructions"); // empty for none
+        QTest::newRow("KWin chose Fcitx5 before")
+            << false << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
         QTest::newRow("KWin started no input method before")
-            << true << u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"_s;
+            << true << false
+            << u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"_s;
+        QTest::newRow("None chosen again before the removal") << true << true << QString();
     }
 
     void theSetUpWindowRemovesItAndClosesOnWayland()
     {
         QFETCH(bool, kwinStartedNone);
+        QFETCH(bool, noneChosenAgain);
         QFETCH(QString, instructions);
         const TestDesktop screen;
         const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
@@ -209,7 +214,8 @@ private Q_SLOTS:
         if (kwinStartedNone)
             QVERIFY(Fcitx5Integration::noteKdeSettings(env));
         writeFile(home(u".config/kwinrc"_s),
-                  "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+                  noneChosenAgain ? QByteArray()
+                                  : "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
         setUpAsAUserWould(false);
         RunningProgram::writeSettings();
 
@@ -219,7 +225,12 @@ private Q_SLOTS:
         QVERIFY(program.shows(u"Without it Tolvane cannot hear the keyboard on Wayland, so it also stops starting"_s));
         program.click(u"Remove"_s);
         QVERIFY(program.shows(u"Log out and back in to finish. Tolvane closes now."_s));
-        QVERIFY(program.screenText().contains(instructions));
+        if (instructions.isEmpty()) {
+            const QString shown = program.screenText();
+            QVERIFY(!shown.contains(u"Choose None there"_s) && !shown.contains(u"KWin no longer starts Fcitx5"_s));
+        } else {
+            QVERIFY(program.screenText().contains(instructions));
+        }
         // For a moment after its work the program takes no click, lest one meant for the busy window land on the box;
         // the set-up window is greyed out until then.
         QVERIFY(program.enables(u"Check again"_s));
