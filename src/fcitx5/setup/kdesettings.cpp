@@ -270,17 +270,17 @@ bool kwinStartsFcitx5(const Environment &env)
     return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
 }
 
-void tellKWinOfItsInputMethod(const Environment &env)
+bool tellKWinOfItsInputMethod(const Environment &env)
 {
     if (!env.run)
-        return;
+        return false;
     // KWin follows KDE's notice of changed settings, which names the file, the group and the keys, each key as bytes.
     QStringList key;
     for (const char c : QByteArrayView(kwinInputMethodKey))
         key.append(QString::number(int(c)));
-    env.run(u"gdbus"_s, {u"emit"_s, u"--session"_s, u"--object-path"_s, u'/' + kwinrcName, u"--signal"_s,
-                         u"org.kde.kconfig.notify.ConfigChanged"_s,
-                         u"{'%1': [@ay [%2]]}"_s.arg(kwinInputMethodGroup, key.join(", "_L1))});
+    return env.run(u"gdbus"_s, {u"emit"_s, u"--session"_s, u"--object-path"_s, u'/' + kwinrcName, u"--signal"_s,
+                                u"org.kde.kconfig.notify.ConfigChanged"_s,
+                                u"{'%1': [@ay [%2]]}"_s.arg(kwinInputMethodGroup, key.join(", "_L1))});
 }
 
 bool holdsFcitx5sKdeLayout(const Environment &env)

@@ -63,8 +63,8 @@ QString kwinInputMethod(const Environment &env);
 /// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
 bool kwinStartsFcitx5(const Environment &env);
 /// Tells a running KWin that kwinrc names another input method, as System Settings does: KWin then starts that one at
-/// once, and stops the one before.
-void tellKWinOfItsInputMethod(const Environment &env);
+/// once, and stops the one before. False when the notice could not be sent.
+bool tellKWinOfItsInputMethod(const Environment &env);
 /// Whether kxkbrc holds KDE's layouts in the form in which Fcitx5 writes them under KWin: one layout, whichever it
 /// is, with no short name, in use.
 bool holdsFcitx5sKdeLayout(const Environment &env);

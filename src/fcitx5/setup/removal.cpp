@@ -234,8 +234,10 @@ private:
             return;
         }
         m_kwinLeft = KWinInputMethodLeft::SetToNone;
-        tellKWinOfItsInputMethod(m_env);
-        waitForFcitx5ToEnd();
+        // Only KWin on Wayland runs Fcitx5 by kwinrc, and only a KWin that heard of the change ends it: a Fcitx5 that
+        // an X session started, or one that nobody told, would only hold the removal up.
+        if (tellKWinOfItsInputMethod(m_env) && !m_env.x11Session)
+            waitForFcitx5ToEnd();
     }
 
     void waitForFcitx5ToEnd() const

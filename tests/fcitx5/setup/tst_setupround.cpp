@@ -12,9 +12,12 @@
 #include "testing/waiting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace Fcitx5Integration;
@@ -359,47 +362,71 @@ private Q_SLOTS:
             QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
     }
 
+    void givesKdeLayoutsBackOnceFcitx5HasEnded_data()
+    {
+        QTest::addColumn<bool>("x11Session");
+        QTest::newRow("KWin on Wayland ends Fcitx5 a moment after it is told") << false;
+        QTest::newRow("an X session's Fcitx5, which KWin does not end") << true;
+    }
+
     /// While KWin runs Fcitx5, Fcitx5 may write its own layout into kxkbrc at any time: the removal gives KDE's layouts
-    /// back only once KWin has ended it, and leaves an ended Fcitx5 to read its switch keys at its next start.
+    /// back only once KWin has ended it, and leaves an ended Fcitx5 to read its switch keys at its next start. A Fcitx5
+    /// that no KWin runs, as in an X session, holds nothing up and is asked to reload them.
     void givesKdeLayoutsBackOnceFcitx5HasEnded()
     {
+        QFETCH(bool, x11Session);
         const TemporaryHome home;
         const FakeSystem system;
         const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
         writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n");
         writeFile(home.filePath(u".config/fcitx5/config"_s), fcitx5Config);
-        const Environment env = system.environment(u"KDE"_s, false);
-        QVERIFY(noteKdeSettings(env));
-        QVERIFY(addSwitchKeys(env, switchKeysFor(desktopSwitchOptions(env))));
+        const Environment wayland = system.environment(u"KDE"_s, false);
+        QVERIFY(noteKdeSettings(wayland));
+        QVERIFY(addSwitchKeys(wayland, switchKeysFor(desktopSwitchOptions(wayland))));
         chooseFcitx5InKWin(home);
+        const QByteArray fcitx5sLayout =
+            "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\nVariantList=\n";
 
-        // Fcitx5 in the fake /proc, writing its layout over and over for as long as it runs.
-        const QString process = env.procRoot + "/4242"_L1;
+        // Fcitx5 in the fake /proc; under KWin it writes its layout over and over for as long as it runs.
+        const QString process = wayland.procRoot + "/4242"_L1;
         QDir().mkpath(process);
         QVERIFY(QFile::link(u"/usr/bin/fcitx5"_s, process + "/exe"_L1));
-        writeFile(process + "/running"_L1, {});
-        const QString layout = home.filePath(u"fcitx5s-layout"_s);
-        writeFile(layout, "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\n"
-                          "VariantList=\n");
-        ChildProcess fcitx5(u"sh"_s, {u"-c"_s, u"while [ -e '%1/running' ]; do cp '%2' '%3.new' && mv '%3.new' '%3'; "
-                                               "sleep 0.01; done; touch '%1/ended'"_s.arg(process, layout, kxkbrc)});
-        VERIFY_EVENTUALLY(readFile(kxkbrc).contains("LayoutList=us\n"));
-        // KWin, told that kwinrc names no input method, ends Fcitx5.
-        writeScript(system.path(u"bin/gdbus"_s),
-                    u"echo \"gdbus $*\" >>'%1'; rm '%2/running'; while [ ! -e '%2/ended' ]; do :; done; rm -r '%2'"_s
-                        .arg(system.path(u"calls.log"_s), process)
-                        .toUtf8());
+        std::optional<ChildProcess> fcitx5;
+        if (x11Session) {
+            writeFile(kxkbrc, fcitx5sLayout);
+        } else {
+            writeFile(process + "/running"_L1, {});
+            const QString layout = home.filePath(u"fcitx5s-layout"_s);
+            writeFile(layout, fcitx5sLayout);
+            fcitx5.emplace(u"sh"_s,
+                           QStringList{u"-c"_s, u"while [ -e '%1/running' ]; do cp '%2' '%3.new' && mv '%3.new' '%3'; "
+                                                "sleep 0.01; done; touch '%1/ended'"_s.arg(process, layout, kxkbrc)});
+            VERIFY_EVENTUALLY(readFile(kxkbrc).contains("LayoutList=us\n"));
+            // KWin hears the notice and returns at once; it ends Fcitx5 a little later.
+            writeScript(system.path(u"bin/gdbus"_s),
+                        u"echo \"gdbus $*\" >>'%1'\n(sleep 0.3; rm '%2/running'; while [ ! -e '%2/ended' ]; do "
+                        "sleep 0.01; done; rm -r '%2') </dev/null >/dev/null 2>&1 &\n"_s
+                            .arg(system.path(u"calls.log"_s), process)
+                            .toUtf8());
+        }
 
+        const Environment env = x11Session ? system.environment(u"KDE"_s, true) : wayland;
         const qsizetype callsBefore = system.calls().size();
+        QElapsedTimer removing;
+        removing.start();
         QString error;
         QVERIFY2(removeIntegration(env, &error), qPrintable(error));
-        QCOMPARE(fcitx5.exitCode(), 0);
+        QVERIFY2(!x11Session || removing.elapsed() < 4000, qPrintable(QString::number(removing.elapsed())));
+        if (fcitx5)
+            QCOMPARE(fcitx5->exitCode(), 0);
         QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\n"
                                    "Use=true\nVariantList=\n");
+        QCOMPARE(readFile(home.filePath(u".config/kwinrc"_s)), QByteArray());
         const QStringList calls = system.calls().mid(callsBefore);
         QCOMPARE(calls.filter(u"gdbus emit"_s).size(), 1);
-        QVERIFY2(calls.filter(u"fcitx5-remote"_s).isEmpty(), qPrintable(calls.join(u'\n')));
+        QCOMPARE(calls.filter(u"fcitx5-remote -r"_s).size(), x11Session ? 1 : 0);
         QCOMPARE(readFile(fcitx5ConfigPath(env)), QByteArray(fcitx5Config));
+        QVERIFY(!QFileInfo::exists(env.recordPath));
     }
 
     void setsKWinBackToNone_data()
