@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace Fcitx5Integration {
+
+/// The name of the record's file in the data folder.
+inline constexpr QLatin1StringView changeRecordFileName{"fcitx5-integration.json"};
 
 /// Every change that the set-up made in the user's account, so that the removal can undo exactly those.
 ///

@@ -1,5 +1,6 @@
 #include "fcitx5/setup/environment.h"
 
+#include "fcitx5/setup/changerecord.h"
 #include "support/apppaths.h"
 #include "support/desktopsession.h"
 #include "support/hostlaunch.h"
@@ -73,7 +74,7 @@ Environment Environment::current()
     env.x11Session = !sessionLooksLikeWayland(qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"));
     env.uid = ::getuid();
     env.addonSourceDir = shippedAddonFolder();
-    env.recordPath = AppPaths::dataDirectory() + "/fcitx5-integration.json"_L1;
+    env.recordPath = AppPaths::dataDirectory() + u'/' + changeRecordFileName;
     env.run = runProgram;
     env.capture = captureProgram;
     return env;
