@@ -1,5 +1,7 @@
 #include "addon/bridgelogic.h"
 
+#include "fcitx5/protocol/inputmethodnames.h"
+
 #include <algorithm>
 
 namespace tolvane_bridge {
@@ -9,7 +11,6 @@ namespace {
 constexpr std::uint32_t controlState = 1 << 2;
 constexpr std::uint32_t backSpaceKeysym = 0xFF08;
 constexpr char deleteCharacter[] = "\x7F";
-constexpr char keyboardPrefix[] = "keyboard-";
 
 bool isContinuationByte(char c)
 {
@@ -108,7 +109,7 @@ std::string groupFor(const std::vector<Group> &groups, const std::string &curren
 
 std::string groupLayout(const std::string &layout, const std::vector<std::string> &items)
 {
-    const std::string prefix = keyboardPrefix;
+    const std::string prefix = kKeyboardInputMethodPrefix;
     std::string first;
     bool keyboardsOnly = true;
     for (const std::string &item : items) {

@@ -52,6 +52,10 @@ private:
     /// The desktop's layouts, when the connected Fcitx5 has told its group and lacks them; on X11 only while the user
     /// has not declined the set-up. Empty otherwise.
     QStringList desktopLayoutsToOffer(const Fcitx5Bridge *bridge, bool x11) const;
+    /// On a KDE Wayland session, notes KDE's settings in the set-up's record now, whenever the bridge connects and
+    /// whenever KDE's settings files change, with or without the set-up window: Fcitx5 may rewrite KDE's layouts as
+    /// soon as KWin starts it.
+    void noteKdeSettingsWhenSeen(Fcitx5Bridge *bridge);
 
     /// Who opens the set-up window, and why.
     enum class SetupOpening {

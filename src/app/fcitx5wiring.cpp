@@ -8,11 +8,14 @@
 #include "fcitx5/bridge/x11fcitx5keylistener.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
+#include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "ui/setup/waylandsetupdialog.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -73,6 +76,7 @@ void AppCoordinator::wireWaylandFcitx5(Fcitx5Bridge *bridge)
     bridge->ownProgram = QGuiApplication::desktopFileName();
     m_hotkeys.manager().useFcitx5Bridge(bridge);
     m_mainWindow.setWaylandSelection(new Fcitx5Selection(bridge, this), false);
+    noteKdeSettingsWhenSeen(bridge);
     offerFcitx5Setup(false);
     watchForLayoutsToOffer(bridge, false);
 
@@ -203,6 +207,42 @@ QStringList AppCoordinator::desktopLayoutsToOffer(const Fcitx5Bridge *bridge, bo
     if (!Fcitx5Integration::lacksDesktopLayouts(bridge->allInputMethods(), layouts))
         return {};
     return layouts;
+}
+
+void AppCoordinator::noteKdeSettingsWhenSeen(Fcitx5Bridge *bridge)
+{
+    using namespace Fcitx5Integration;
+    const Environment env = Environment::current();
+    if (classifyDesktop(env.currentDesktop) != Desktop::Kde)
+        return;
+    const auto note = [] {
+        if (QString error; !noteKdeSettings(Environment::current(), &error))
+            qWarning() << "Wayland: KDE's settings could not be noted:" << error;
+    };
+    note();
+    connect(bridge, &Fcitx5Bridge::connectionChanged, this, [note](bool connected) {
+        if (connected)
+            note();
+    });
+
+    // KDE's writers, and Fcitx5's, replace a settings file whole, which only its folder tells; another writer may
+    // change it in place.
+    auto *watch = new QFileSystemWatcher(this);
+    const auto watchFiles = [watch, files = QStringList{kxkbrcPath(env), kwinrcPath(env)}] {
+        for (const QString &file : files) {
+            if (QFileInfo::exists(file) && !watch->files().contains(file))
+                watch->addPath(file);
+        }
+    };
+    if (QFileInfo(env.configHome).isDir())
+        watch->addPath(env.configHome);
+    watchFiles();
+    const auto look = [note, watchFiles] {
+        watchFiles();
+        note();
+    };
+    connect(watch, &QFileSystemWatcher::directoryChanged, this, look);
+    connect(watch, &QFileSystemWatcher::fileChanged, this, look);
 }
 
 void AppCoordinator::runFcitx5SetupStep(SetupOpening opening)

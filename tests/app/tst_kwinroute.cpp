@@ -1,4 +1,5 @@
 #include "fakesystem.h"
+#include "fcitx5/setup/changerecord.h"
 #include "testing/childprocess.h"
 #include "testing/dbuscall.h"
 #include "testing/environment.h"
@@ -402,7 +403,8 @@ private Q_SLOTS:
         // Its settings and log stay, as with any program. What the set-up changed is as it was, and KDE has its layouts
         // back, or those that the user chose since. The choice on the Virtual Keyboard page is the user's, and the
         // files of KWin and caches are theirs.
-        QVERIFY(!QFile::exists(RunningProgram::dataFile("fcitx5-integration.json")));
+        QVERIFY(
+            !Fcitx5Integration::readChangeRecord(RunningProgram::dataFile("fcitx5-integration.json")).holdsChanges());
         const QString dataFolder = QDir(home).relativeFilePath(RunningProgram::dataFile({}));
         const QStringList others{dataFolder,       ".cache/",
                                  ".config/kwin",   ".config/kscreenlockerrc",
@@ -532,6 +534,81 @@ private Q_SLOTS:
         }
         openSetUpFromTheTray(session, program, desktopDisplay);
         QCOMPARE(program.terminate(), 0);
+    }
+
+    /// The window that opened by itself is closed unanswered, and the user chooses Fcitx 5 on the Virtual Keyboard page
+    /// by hand; at the next login Fcitx5 leaves KDE one layout. The program noted KDE's when it first looked, and
+    /// offers and gives them back.
+    void closedUnansweredThenFcitx5ByHand()
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString kxkbrc = config + "/kxkbrc";
+        QFile::remove(config + "/kwinrc");
+        QVERIFY(QDir(config + "/fcitx5").removeRecursively());
+        QFile::remove(RunningProgram::dataFile("fcitx5-integration.json"));
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        RunningProgram::writeSettings({});
+        const QString desktopDisplay = qEnvironmentVariable("DISPLAY");
+        KWinSession session;
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "KDE");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        const auto kdeReads = [&] {
+            return runProgram(QString(settingsWriter()).replace("kwriteconfig", "kreadconfig"),
+                              {"--file", kxkbrc, "--group", "Layout", "--key", "LayoutList"})
+                .trimmed();
+        };
+        {
+            RunningProgram program;
+            QVERIFY(program.shows("Set up Tolvane for Wayland"));
+            program.clickOnceHeard("Close");
+            VERIFY_EVENTUALLY(!program.screenText().contains("Set up Tolvane for Wayland"));
+            chooseFcitx5OnTheVirtualKeyboardPage();
+            QCOMPARE(program.terminate(), 0);
+        }
+        session.logInAgain();
+        if (!eventually([&] { return readFile(kxkbrc).contains("\nLayoutList=us\n"); }))
+            QFAIL(readFile(kxkbrc).constData());
+        {
+            RunningProgram program;
+            QVERIFY(program.shows("Set up Tolvane for Wayland"));
+            program.clickOnceHeard("Close");
+            VERIFY_EVENTUALLY(!program.screenText().contains("Set up Tolvane for Wayland"));
+            openSetUpFromTheTray(session, program, desktopDisplay);
+            QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
+            program.click("Install");
+            QVERIFY(program.shows("Installed. It is loaded at your next login."));
+            QCOMPARE(program.terminate(), 0);
+        }
+        session.logInAgain();
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains("Wayland: Fcitx5 is connected; the keyboard is heard."));
+        {
+            WaylandField field;
+            typeOnAsTheOfferComes(session, program, 0);
+            QVERIFY(program.shows("Tolvane can give it your desktop's layouts: us, ru."));
+            program.clickOnceHeard("Set up…");
+            QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: us, ru."));
+            program.clickOnceHeard("WaylandSetupDialog", 1, "Use these");
+            QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
+            QCOMPARE(kdeReads(), "us");
+            const qsizetype boxes = program.keyboardFocusesOf("QDialog");
+            program.click("Remove…");
+            program.clickOnceHeard("QDialog", boxes + 1, "Remove");
+            QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
+            QVERIFY(
+                program.shows("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"));
+            program.clickOnceHeard("QDialog", boxes + 2, "OK");
+            QCOMPARE(program.process().exitCode(), 0);
+            QCOMPARE(field.finish(), typedAsTheOfferComes);
+        }
+        QCOMPARE(kdeReads(), "us,ru");
+        VERIFY_EVENTUALLY(!kwinHasAnInputMethod());
+        session.logInAgain();
+        QVERIFY(!kwinHasAnInputMethod());
+        QCOMPARE(kdeReads(), "us,ru");
+        QVERIFY(
+            !Fcitx5Integration::readChangeRecord(RunningProgram::dataFile("fcitx5-integration.json")).holdsChanges());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "fakesystem.h"
+#include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/setupsteps.h"
@@ -138,18 +139,72 @@ private Q_SLOTS:
 
     /// On Wayland nothing is heard without the integration, so taking it out in the set-up window ends the program,
     /// which then no longer starts at sign-in either.
+    /// What KDE had, noted when the program first looked at a KDE Wayland session, is no set-up: there is nothing to
+    /// remove or to report, and it goes with the program's data.
+    void aNoteOfKdeSettingsIsNoSetUp()
+    {
+        writeFile(home(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,ru\nUse=true\n");
+        QVERIFY(Fcitx5Integration::noteKdeSettings(m_system->environment(u"KDE"_s, false)));
+        QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
+
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!program.errorOutput().contains("Fcitx5 integration"_L1), qPrintable(program.errorOutput()));
+        QCOMPARE(m_system->calls(), QStringList());
+        QVERIFY(QFile::exists(data(u"fcitx5-integration.json"_s)));
+
+        ChildProcess withData = runCleanup({u"--remove-user-data"_s});
+        QCOMPARE(withData.exitCode(), 0);
+        QVERIFY(!QFile::exists(data({})));
+    }
+
+    /// With the set-up window closed, the user chooses Fcitx 5 on the Virtual Keyboard page, and Fcitx5, started by
+    /// KWin, leaves KDE one layout; then None again. The program sees it, so that the clean-up gives KDE's layouts
+    /// back.
+    void seesFcitx5ChosenAndNoneAgainWithTheWindowClosed()
+    {
+        const TestDesktop screen;
+        const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
+        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", u"KDE"_s);
+        const QString kxkbrc = home(u".config/kxkbrc"_s);
+        const QString kwinrc = home(u".config/kwinrc"_s);
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        setUpAsAUserWould(false);
+        RunningProgram::writeSettings();
+        {
+            RunningProgram program;
+            QVERIFY(program.shows(u"Set up Tolvane for Wayland"_s));
+            program.click(u"Close"_s);
+            VERIFY_EVENTUALLY(!program.screenText().contains(u"Set up Tolvane for Wayland"_s));
+            writeFile(kwinrc, "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+            writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+            VERIFY_EVENTUALLY(Fcitx5Integration::readChangeRecord(data(u"fcitx5-integration.json"_s)).kwinNamedFcitx5);
+            writeFile(kwinrc, {});
+            QCOMPARE(program.terminate(), 0);
+        }
+
+        ChildProcess program = runCleanup();
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+    }
+
     void theSetUpWindowRemovesItAndClosesOnWayland_data()
     {
         QTest::addColumn<bool>("kwinStartedNone");
-        QTest::addColumn<QString>("instructions");
-        QTest::newRow("KWin chose Fcitx5 before") << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
+        QTest::addColumn<bool>("noneChosenAgain");
+        QTest::addColumn<QString>("instructions"); // empty for none
+        QTest::newRow("KWin chose Fcitx5 before")
+            << false << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
         QTest::newRow("KWin started no input method before")
-            << true << u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"_s;
+            << true << false
+            << u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"_s;
+        QTest::newRow("None chosen again before the removal") << true << true << QString();
     }
 
     void theSetUpWindowRemovesItAndClosesOnWayland()
     {
         QFETCH(bool, kwinStartedNone);
+        QFETCH(bool, noneChosenAgain);
         QFETCH(QString, instructions);
         const TestDesktop screen;
         const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
@@ -157,9 +212,10 @@ private Q_SLOTS:
         const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, false);
         // As the set-up window's first step notes it, and the Virtual Keyboard page then changes it.
         if (kwinStartedNone)
-            QVERIFY(Fcitx5Integration::keepKdeSettings(env, {}));
+            QVERIFY(Fcitx5Integration::noteKdeSettings(env));
         writeFile(home(u".config/kwinrc"_s),
-                  "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+                  noneChosenAgain ? QByteArray()
+                                  : "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
         setUpAsAUserWould(false);
         RunningProgram::writeSettings();
 
@@ -169,7 +225,12 @@ private Q_SLOTS:
         QVERIFY(program.shows(u"Without it Tolvane cannot hear the keyboard on Wayland, so it also stops starting"_s));
         program.click(u"Remove"_s);
         QVERIFY(program.shows(u"Log out and back in to finish. Tolvane closes now."_s));
-        QVERIFY(program.screenText().contains(instructions));
+        if (instructions.isEmpty()) {
+            const QString shown = program.screenText();
+            QVERIFY(!shown.contains(u"Choose None there"_s) && !shown.contains(u"KWin no longer starts Fcitx5"_s));
+        } else {
+            QVERIFY(program.screenText().contains(instructions));
+        }
         // For a moment after its work the program takes no click, lest one meant for the busy window land on the box;
         // the set-up window is greyed out until then.
         QVERIFY(program.enables(u"Check again"_s));

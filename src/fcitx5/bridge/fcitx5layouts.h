@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fcitx5/protocol/inputmethodnames.h"
 #include "layouts/layoutkeymap.h"
 
 #include <QStringList>
@@ -10,7 +11,7 @@
 // takes from the bridge (Fcitx5Bridge::allInputMethods). A handle stays valid only while that list is unchanged.
 
 /// The start of every keyboard input method's name, compared with regard to case.
-inline constexpr QLatin1StringView keyboardInputMethodPrefix{"keyboard-"};
+inline constexpr QLatin1StringView keyboardInputMethodPrefix{tolvane_bridge::kKeyboardInputMethodPrefix};
 
 /// False, with nothing written, for a name that is not a keyboard layout. Either pointer may be null.
 bool parseKeyboardInputMethod(const QString &name, QString *layout, QString *variant);

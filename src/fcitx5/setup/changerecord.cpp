@@ -50,6 +50,17 @@ bool setDamagedRecordAside(const QString &path)
 
 } // namespace
 
+bool ChangeRecord::holdsChanges() const
+{
+    return !files.isEmpty() || !dirs.isEmpty() || !previous.isEmpty() || !gnomeSources.isEmpty()
+           || !cinnamonSources.isEmpty() || !blocks.isEmpty() || !triggerKeys.isEmpty();
+}
+
+bool ChangeRecord::notesKdeSettings() const
+{
+    return kwinInputMethod || !kdeLayouts.isEmpty() || kwinNamedFcitx5;
+}
+
 ChangeRecord readChangeRecord(const QString &path)
 {
     const QJsonObject object = QJsonDocument::fromJson(readFileBytes(path)).object();

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace Fcitx5Integration {
+
+/// The name of the record's file in the data folder.
+inline constexpr QLatin1StringView changeRecordFileName{"fcitx5-integration.json"};
 
 /// Every change that the set-up made in the user's account, so that the removal can undo exactly those.
 ///
@@ -21,15 +25,24 @@ struct ChangeRecord
     QString cinnamonSources = {};
     QStringList blocks = {};      ///< Start files that received the marked block.
     QStringList triggerKeys = {}; ///< Keys added to Fcitx5's trigger keys.
+
+    // A note of KDE's settings, taken the first time the program looks at a KDE Wayland session and kept up to date
+    // since. It is no change of the set-up's: alone, it leaves nothing to remove.
+
     /// KDE's layout keys of kxkbrc from before Fcitx5 ran under KWin, which rewrites them to its own; removal puts
     /// them back.
     QJsonObject kdeLayouts = {};
-    /// Whether kwinrc has named Fcitx5 as KWin's input method since KDE's layouts were entered: from then on, kxkbrc in
+    /// Whether kwinrc has named Fcitx5 as KWin's input method since KDE's settings were noted: from then on, kxkbrc in
     /// the form in which Fcitx5 writes it is Fcitx5's doing, not the user's choice.
     bool kwinNamedFcitx5 = false;
-    /// What kwinrc named as KWin's input method when the set-up began, empty for none; unset in a record from before
-    /// that was noted.
+    /// What kwinrc named as KWin's input method at the first note, empty for none; unset before that note, and in a
+    /// record whose note is from before this was noted.
     std::optional<QString> kwinInputMethod = std::nullopt;
+
+    /// Whether it holds a change of the set-up's, which the removal has to undo.
+    bool holdsChanges() const;
+    /// Whether KDE's settings have been noted.
+    bool notesKdeSettings() const;
 
     bool operator==(const ChangeRecord &) const = default;
 };

@@ -195,7 +195,7 @@ QStringList inputMethodsFromSources(const QString &sources)
 
 QString keyboardInputMethodName(const QString &layout, const QString &variant)
 {
-    return variant.isEmpty() ? u"keyboard-%1"_s.arg(layout) : u"keyboard-%1-%2"_s.arg(layout, variant);
+    return variant.isEmpty() ? keyboardPrefix + layout : keyboardPrefix + layout + u'-' + variant;
 }
 
 QString layoutNamesOf(const QStringList &keyboardInputMethods)

@@ -1,5 +1,6 @@
 #include "fcitx5/setup/environment.h"
 
+#include "fcitx5/setup/changerecord.h"
 #include "support/apppaths.h"
 #include "support/desktopsession.h"
 #include "support/hostlaunch.h"
@@ -73,7 +74,7 @@ Environment Environment::current()
     env.x11Session = !sessionLooksLikeWayland(qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"));
     env.uid = ::getuid();
     env.addonSourceDir = shippedAddonFolder();
-    env.recordPath = AppPaths::dataDirectory() + "/fcitx5-integration.json"_L1;
+    env.recordPath = AppPaths::dataDirectory() + u'/' + changeRecordFileName;
     env.run = runProgram;
     env.capture = captureProgram;
     return env;
@@ -94,18 +95,6 @@ void Environment::reloadFcitx5() const
 {
     if (run)
         run(u"fcitx5-remote"_s, {u"-r"_s});
-}
-
-void Environment::reloadKWinInputMethod() const
-{
-    if (!run)
-        return;
-    // KWin follows KDE's notice of changed settings, which names the file, the group and the keys, each key as bytes.
-    QStringList key;
-    for (const char c : "InputMethod"_ba)
-        key.append(QString::number(int(c)));
-    run(u"gdbus"_s, {u"emit"_s, u"--session"_s, u"--object-path"_s, u"/kwinrc"_s, u"--signal"_s,
-                     u"org.kde.kconfig.notify.ConfigChanged"_s, u"{'Wayland': [@ay [%1]]}"_s.arg(key.join(", "_L1))});
 }
 
 InstallPaths::InstallPaths(const Environment &env)

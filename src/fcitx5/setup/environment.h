@@ -50,9 +50,6 @@ struct Environment
     bool isInHome(const QString &path) const;
     /// Asks a running Fcitx5 to read its configuration again.
     void reloadFcitx5() const;
-    /// Tells a running KWin that kwinrc names another input method, as System Settings does: KWin then starts that one
-    /// at once, and stops the one before.
-    void reloadKWinInputMethod() const;
 };
 
 /// The fixed places in the user's account where the set-up puts the addon and its loader configuration.

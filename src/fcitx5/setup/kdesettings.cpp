@@ -11,6 +11,9 @@ using namespace Qt::StringLiterals;
 namespace Fcitx5Integration {
 namespace {
 
+constexpr auto kxkbrcName = "kxkbrc"_L1;
+constexpr auto kwinrcName = "kwinrc"_L1;
+
 /// How KDE joins the names of a group and its subgroups.
 constexpr QChar subgroupSeparator = u'\x1d';
 
@@ -90,18 +93,18 @@ Line parsedLine(const QString &rawLine)
     return line.startsWith(u'[') ? headerLine(line) : entryLine(line);
 }
 
-/// A file's lines, each with what KDE makes of it.
+/// A file's lines, each with what KDE makes of it. A line keeps its bytes, for a writer that leaves it as it was.
 struct File
 {
     explicit File(const QByteArray &bytes)
-        : lines(QString::fromUtf8(bytes).split(u'\n'))
+        : lines(bytes.split('\n'))
     {
         if (bytes.isEmpty() || bytes.endsWith('\n'))
             lines.removeLast();
         QString group;
         bool locked = false;
-        for (const QString &line : std::as_const(lines)) {
-            Line parsedOne = parsedLine(line);
+        for (const QByteArray &line : std::as_const(lines)) {
+            Line parsedOne = parsedLine(QString::fromUtf8(line));
             if (parsedOne.kind == Line::Kind::Header) {
                 fileLocked = fileLocked || (parsedOne.locked && parsedOne.group.isEmpty());
                 group = parsedOne.group;
@@ -120,16 +123,16 @@ struct File
         return line.kind == Line::Kind::Entry && groups.at(i) == group && line.key == key && !line.localized;
     }
 
-    QStringList lines; ///< Without the line end after the last.
+    QList<QByteArray> lines; ///< Without the line end after the last.
     QList<Line> parsed;
     QStringList groups;      ///< The group that each line is in; a header's is the one it opens.
     QList<bool> groupLocked; ///< Whether a lock covers the line's group there: its header's, or the file's before it.
     bool fileLocked = false; ///< "[$i]" stands alone on a line somewhere.
 };
 
-QByteArray joined(const QStringList &lines)
+QByteArray joined(const QList<QByteArray> &lines)
 {
-    return lines.isEmpty() ? QByteArray() : (lines.join(u'\n') + u'\n').toUtf8();
+    return lines.isEmpty() ? QByteArray() : lines.join('\n') + '\n';
 }
 
 } // namespace
@@ -187,14 +190,15 @@ QByteArray withIniValues(const QByteArray &bytes, const QString &group,
         // The key keeps its flags, but for a deletion.
         QString flags = line.flags;
         flags.remove(u'd');
-        file.lines[i] = line.key + (flags.isEmpty() ? QString() : "[$"_L1 + flags + u']') + u'=' + value->second;
+        file.lines[i] =
+            (line.key + (flags.isEmpty() ? QString() : "[$"_L1 + flags + u']') + u'=' + value->second).toUtf8();
         missing.removeIf([&](const auto &pair) { return pair.first == line.key; });
     }
 
-    QStringList result;
+    QList<QByteArray> result;
     const auto addMissing = [&] {
         for (const auto &[key, value] : std::as_const(missing))
-            result.append(key + u'=' + value);
+            result.append((key + u'=' + value).toUtf8());
     };
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         if (!dropped.at(i))
@@ -204,8 +208,8 @@ QByteArray withIniValues(const QByteArray &bytes, const QString &group,
     }
     if (groupEnd < 0 && !missing.isEmpty()) {
         if (!result.isEmpty() && !result.constLast().trimmed().isEmpty())
-            result.append(QString());
-        result.append(u'[' + group + u']');
+            result.append(QByteArray());
+        result.append((u'[' + group + u']').toUtf8());
         addMissing();
     }
     return joined(result);
@@ -233,7 +237,7 @@ QByteArray withoutIniKey(const QByteArray &bytes, const QString &group, const QS
             std::fill(dropped.begin() + header, dropped.begin() + end, true);
     }
 
-    QStringList result;
+    QList<QByteArray> result;
     for (qsizetype i = 0; i < count; ++i) {
         if (!dropped.at(i))
             result.append(file.lines.at(i));
@@ -248,17 +252,17 @@ QByteArray withoutIniKey(const QByteArray &bytes, const QString &group, const QS
 
 QString kxkbrcPath(const Environment &env)
 {
-    return env.configHome + "/kxkbrc"_L1;
+    return env.configHome + u'/' + kxkbrcName;
 }
 
 QString kwinrcPath(const Environment &env)
 {
-    return env.configHome + "/kwinrc"_L1;
+    return env.configHome + u'/' + kwinrcName;
 }
 
 QString kwinInputMethod(const Environment &env)
 {
-    return iniValue(kwinrcPath(env), u"Wayland"_s, u"InputMethod"_s);
+    return iniValue(kwinrcPath(env), kwinInputMethodGroup, kwinInputMethodKey);
 }
 
 bool kwinStartsFcitx5(const Environment &env)
@@ -266,15 +270,34 @@ bool kwinStartsFcitx5(const Environment &env)
     return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
 }
 
+bool tellKWinOfItsInputMethod(const Environment &env)
+{
+    if (!env.run)
+        return false;
+    // KWin follows KDE's notice of changed settings, which names the file, the group and the keys, each key as bytes.
+    QStringList key;
+    for (const char c : QByteArrayView(kwinInputMethodKey))
+        key.append(QString::number(int(c)));
+    return env.run(u"gdbus"_s, {u"emit"_s, u"--session"_s, u"--object-path"_s, u'/' + kwinrcName, u"--signal"_s,
+                                u"org.kde.kconfig.notify.ConfigChanged"_s,
+                                u"{'%1': [@ay [%2]]}"_s.arg(kwinInputMethodGroup, key.join(", "_L1))});
+}
+
 bool holdsFcitx5sKdeLayout(const Environment &env)
 {
     const QString path = kxkbrcPath(env);
-    const auto value = [&](const QString &key) { return iniValue(path, u"Layout"_s, key); };
-    return kdeLayoutNames(value(u"LayoutList"_s), value(u"VariantList"_s)).size() == 1
-           && value(u"DisplayNames"_s).isEmpty() && value(u"Use"_s) == "true"_L1;
+    const auto value = [&](QLatin1StringView key) { return iniValue(path, kdeLayoutGroup, key); };
+    return kdeLayoutNames(value(kdeLayoutListKey), value(kdeVariantListKey)).size() == 1
+           && value(kdeDisplayNamesKey).isEmpty() && value(kdeLayoutsInUseKey) == "true"_L1;
 }
 
-const QStringList kdeLayoutKeys = {u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s};
+bool isFcitx5sKxkbrc(const Environment &env, const ChangeRecord &record)
+{
+    const bool notedBeforeKWinsChoices = !record.kdeLayouts.isEmpty() && !record.kwinInputMethod;
+    return holdsFcitx5sKdeLayout(env) && (record.kwinNamedFcitx5 || notedBeforeKWinsChoices || kwinStartsFcitx5(env));
+}
+
+const QStringList kdeLayoutKeys = {kdeLayoutListKey, kdeVariantListKey, kdeDisplayNamesKey};
 
 QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
 {
@@ -290,20 +313,21 @@ QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList
     return names;
 }
 
+QStringList kdeLayoutNames(const QJsonObject &layoutValues)
+{
+    return kdeLayoutNames(layoutValues.value(kdeLayoutListKey).toString(),
+                          layoutValues.value(kdeVariantListKey).toString());
+}
+
 QJsonObject kdeLayoutValues(const Environment &env)
 {
     const QString kxkbrc = kxkbrcPath(env);
     QJsonObject values;
     for (const QString &key : kdeLayoutKeys)
-        values.insert(key, iniValue(kxkbrc, u"Layout"_s, key));
-    if (kdeLayoutNames(values.value("LayoutList"_L1).toString(), {}).isEmpty())
+        values.insert(key, iniValue(kxkbrc, kdeLayoutGroup, key));
+    if (kdeLayoutNames(values).isEmpty())
         return {};
     return values;
-}
-
-KdeSettings kdeSettings(const Environment &env)
-{
-    return {kdeLayoutValues(env), kwinInputMethod(env)};
 }
 
 } // namespace Fcitx5Integration

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/environment.h"
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <utility>
 
 // KDE's settings that the set-up reads and may have to give back: the keyboard layouts in kxkbrc, and the input method
@@ -23,8 +24,20 @@
 //   A locked key keeps its first value against later lines, and KDE refuses to write it.
 // - "[$d]" after a key deletes it: it reads as absent until a later line sets it again.
 //
-// Values are taken as they stand; no key that the set-up reads holds escapes or variables.
+// Values are taken as they stand; no key that the set-up reads holds escapes or variables. A line that the set-up does
+// not change keeps its bytes, also those that are not UTF-8.
 namespace Fcitx5Integration {
+
+/// kxkbrc's group of KDE's layouts, and the keys of it that the set-up reads.
+inline constexpr QLatin1StringView kdeLayoutGroup{"Layout"};
+inline constexpr QLatin1StringView kdeLayoutListKey{"LayoutList"};
+inline constexpr QLatin1StringView kdeVariantListKey{"VariantList"};
+inline constexpr QLatin1StringView kdeDisplayNamesKey{"DisplayNames"};
+inline constexpr QLatin1StringView kdeLayoutsInUseKey{"Use"};
+inline constexpr QLatin1StringView kdeLayoutOptionsKey{"Options"};
+/// kwinrc's group and key of the input method that KWin starts.
+inline constexpr QLatin1StringView kwinInputMethodGroup{"Wayland"};
+inline constexpr QLatin1StringView kwinInputMethodKey{"InputMethod"};
 
 /// The value of the key in the group as KDE reads it, trimmed; empty when the file lacks it or cannot be read.
 QString iniValue(const QString &path, const QString &group, const QString &key);
@@ -49,26 +62,27 @@ QString kwinrcPath(const Environment &env);
 QString kwinInputMethod(const Environment &env);
 /// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
 bool kwinStartsFcitx5(const Environment &env);
+/// Tells a running KWin that kwinrc names another input method, as System Settings does: KWin then starts that one at
+/// once, and stops the one before. False when the notice could not be sent.
+bool tellKWinOfItsInputMethod(const Environment &env);
 /// Whether kxkbrc holds KDE's layouts in the form in which Fcitx5 writes them under KWin: one layout, whichever it
 /// is, with no short name, in use.
 bool holdsFcitx5sKdeLayout(const Environment &env);
+/// Whether kxkbrc is Fcitx5's doing, not the user's choice: it holds Fcitx5's form, and KWin names Fcitx5 now or has
+/// named it since the record noted KDE's settings. A record that noted KDE's layouts before it noted KWin's choices
+/// counts as one where KWin may have named Fcitx5. The record's note, the layouts that the set-up offers and the
+/// removal all go by this.
+bool isFcitx5sKxkbrc(const Environment &env, const ChangeRecord &record);
 
-/// The keys of KDE's layouts, as kxkbrc holds them: layouts, their variants and their short names.
+/// The keys of KDE's layouts that the record keeps, as kxkbrc holds them: layouts, their variants and their short
+/// names.
 extern const QStringList kdeLayoutKeys;
 
 /// The keyboard input methods of kxkbrc's LayoutList and VariantList, in their order.
 QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList);
+/// The keyboard input methods of layout keys as kdeLayoutValues gives them.
+QStringList kdeLayoutNames(const QJsonObject &layoutValues);
 /// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
 QJsonObject kdeLayoutValues(const Environment &env);
-
-/// KDE's settings that the set-up may have to give back.
-struct KdeSettings
-{
-    QJsonObject layouts = {}; ///< As kdeLayoutValues gives them.
-    /// What kwinrc names as KWin's input method, empty for none; unset when not looked at.
-    std::optional<QString> kwinInputMethod = std::nullopt;
-};
-/// As they stand now.
-KdeSettings kdeSettings(const Environment &env);
 
 } // namespace Fcitx5Integration

@@ -6,20 +6,25 @@
 #include "fcitx5/setup/switchkeys.h"
 #include "support/userfile.h"
 
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace Fcitx5Integration {
 namespace {
 
-const QString layoutGroup = u"Layout"_s;
-const QString kwinGroup = u"Wayland"_s;
-const QString kwinInputMethodKey = u"InputMethod"_s;
+/// KWin ends its input method at once; a KWin that does not (or none at all) must not hold the removal up for long.
+constexpr auto fcitx5EndTimeout = 5s;
+constexpr unsigned long fcitx5EndPollMs = 20;
 
 /// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
 class Removal
@@ -31,8 +36,12 @@ public:
     {
     }
 
-    bool run(QString *error)
+    bool run(QString *error, KWinInputMethodLeft *kwinLeft)
     {
+        // As a note would: kwinrc names Fcitx5 now, so kxkbrc in Fcitx5's form is Fcitx5's, after kwinrc changes too.
+        const bool kwinNamedFcitx5 = kwinStartsFcitx5(m_env);
+        m_record.kwinNamedFcitx5 = m_record.kwinNamedFcitx5 || kwinNamedFcitx5;
+        m_kwinLeft = kwinNamedFcitx5 ? KWinInputMethodLeft::Fcitx5 : KWinInputMethodLeft::NotFcitx5;
         if (!m_env.x11Session && m_env.run)
             m_env.run(u"systemctl"_s, {u"--user"_s, u"unset-environment"_s, u"FCITX_ADDON_DIRS"_s});
         addFixedPlaces();
@@ -49,13 +58,15 @@ public:
                        u"GNOME's input sources could not be put back"_s);
         putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,
                        u"Cinnamon's keyboard layouts could not be put back"_s);
+        // First, so that the Fcitx5 that KWin runs has ended before kxkbrc gets the user's layouts back: it would write
+        // its own again.
         putKWinInputMethodBack();
         takeTriggerKeysOut();
         // Last, so that a failure there is the reason given: it names the layouts that the user would miss.
         putKdeLayoutsBack();
-        if (m_kwinInputMethodPutBack)
-            m_env.reloadKWinInputMethod();
 
+        if (kwinLeft != nullptr)
+            *kwinLeft = m_kwinLeft;
         if (m_ok) {
             removeChangeRecord(m_env.recordPath);
             return true;
@@ -171,7 +182,7 @@ private:
         if (m_record.kdeLayouts.isEmpty())
             return;
         const QString path = kxkbrcPath(m_env);
-        if (!QFileInfo::exists(path) || !holdsFcitx5sKdeLayout(m_env))
+        if (!QFileInfo::exists(path) || !isFcitx5sKxkbrc(m_env, m_record))
             return;
         QList<std::pair<QString, QString>> values;
         bool differs = false;
@@ -179,9 +190,9 @@ private:
         for (const QString &key : kdeLayoutKeys) {
             const QString value = m_record.kdeLayouts.value(key).toString();
             values.append({key, value});
-            if (iniValue(path, layoutGroup, key) != value) {
+            if (iniValue(path, kdeLayoutGroup, key) != value) {
                 differs = true;
-                locked = locked || isLockedIniKey(path, layoutGroup, key);
+                locked = locked || isLockedIniKey(path, kdeLayoutGroup, key);
             }
         }
         if (!differs)
@@ -194,38 +205,51 @@ private:
         }
         QByteArray bytes;
         if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
-            || writeAtomically(path, withIniValues(bytes, layoutGroup, values)).status != WriteResult::Status::Written)
+            || writeAtomically(path, withIniValues(bytes, kdeLayoutGroup, values)).status
+                   != WriteResult::Status::Written)
             fail(u"KDE's keyboard layouts %1 could not be put back"_s.arg(layouts));
     }
 
-    QString recordedLayoutNames() const
-    {
-        return layoutNamesOf(kdeLayoutNames(m_record.kdeLayouts.value("LayoutList"_L1).toString(),
-                                            m_record.kdeLayouts.value("VariantList"_L1).toString()));
-    }
+    QString recordedLayoutNames() const { return layoutNamesOf(kdeLayoutNames(m_record.kdeLayouts)); }
 
-    /// When KWin started no input method before the set-up, kwinrc goes back to none, as System Settings writes it, so
-    /// that no login starts Fcitx5 and shrinks KDE's layouts again. Another input method before, or a record from
-    /// before this was noted, leaves kwinrc to the user; so does a kwinrc that no longer names Fcitx5. A lock keeps
-    /// the record, for a removal once it is lifted.
+    /// When KWin started no input method at the first note of KDE's settings, kwinrc goes back to none, as System
+    /// Settings writes it, so that no login starts Fcitx5 and shrinks KDE's layouts again; KWin is told, and ends
+    /// Fcitx5. Another input method before, or a record from before this was noted, leaves kwinrc to the user; so does
+    /// a kwinrc that no longer names Fcitx5. A lock keeps the record, for a removal once it is lifted.
     void putKWinInputMethodBack()
     {
         const bool noneBefore = m_record.kwinInputMethod && m_record.kwinInputMethod->isEmpty();
         if (!noneBefore || !kwinStartsFcitx5(m_env))
             return;
         const QString path = kwinrcPath(m_env);
-        if (isLockedIniKey(path, kwinGroup, kwinInputMethodKey)) {
+        if (isLockedIniKey(path, kwinInputMethodGroup, kwinInputMethodKey)) {
             fail(u"KWin's Virtual Keyboard could not be set back to None, as kwinrc is locked against changes"_s);
             return;
         }
         QByteArray bytes;
         if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
-            || writeAtomically(path, withoutIniKey(bytes, kwinGroup, kwinInputMethodKey)).status
+            || writeAtomically(path, withoutIniKey(bytes, kwinInputMethodGroup, kwinInputMethodKey)).status
                    != WriteResult::Status::Written) {
             fail(u"KWin's Virtual Keyboard could not be set back to None"_s);
             return;
         }
-        m_kwinInputMethodPutBack = true;
+        m_kwinLeft = KWinInputMethodLeft::SetToNone;
+        // Only KWin on Wayland runs Fcitx5 by kwinrc, and only a KWin that heard of the change ends it: a Fcitx5 that
+        // an X session started, or one that nobody told, would only hold the removal up.
+        if (tellKWinOfItsInputMethod(m_env) && !m_env.x11Session)
+            waitForFcitx5ToEnd();
+    }
+
+    void waitForFcitx5ToEnd() const
+    {
+        const QDeadlineTimer deadline(fcitx5EndTimeout);
+        while (processId(m_env, u"fcitx5"_s) != 0) {
+            if (deadline.hasExpired()) {
+                qWarning("Fcitx5 setup: Fcitx5 still runs after KWin was told to start no input method.");
+                return;
+            }
+            QThread::msleep(fcitx5EndPollMs);
+        }
     }
 
     void takeTriggerKeysOut()
@@ -248,21 +272,23 @@ private:
             fail(u"Fcitx5's switch keys could not be put back"_s);
             return;
         }
-        m_env.reloadFcitx5();
+        // A Fcitx5 that has ended reads them at its next start.
+        if (processId(m_env, u"fcitx5"_s) != 0)
+            m_env.reloadFcitx5();
     }
 
     const Environment &m_env;
     ChangeRecord m_record;
     bool m_ok = true;
     QString m_reason;
-    bool m_kwinInputMethodPutBack = false;
+    KWinInputMethodLeft m_kwinLeft = KWinInputMethodLeft::NotFcitx5;
 };
 
 } // namespace
 
-bool removeIntegration(const Environment &env, QString *error)
+bool removeIntegration(const Environment &env, QString *error, KWinInputMethodLeft *kwinLeft)
 {
-    return Removal(env).run(error);
+    return Removal(env).run(error, kwinLeft);
 }
 
 } // namespace Fcitx5Integration

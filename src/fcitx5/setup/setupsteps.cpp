@@ -170,14 +170,13 @@ QStringList layoutsFromSources(const Environment &env, const QString &schema, co
 QStringList kdeLayouts(const Environment &env)
 {
     const QString kxkbrc = kxkbrcPath(env);
-    const QStringList live =
-        kdeLayoutNames(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), iniValue(kxkbrc, u"Layout"_s, u"VariantList"_s));
-    if (live.size() > 1)
+    const QStringList live = kdeLayoutNames(iniValue(kxkbrc, kdeLayoutGroup, kdeLayoutListKey),
+                                            iniValue(kxkbrc, kdeLayoutGroup, kdeVariantListKey));
+    const ChangeRecord record = readChangeRecord(env.recordPath);
+    if (!isFcitx5sKxkbrc(env, record))
         return live;
-    const QJsonObject kept = readChangeRecord(env.recordPath).kdeLayouts;
-    const QStringList before =
-        kdeLayoutNames(kept.value("LayoutList"_L1).toString(), kept.value("VariantList"_L1).toString());
-    return before.size() > live.size() ? before : live;
+    const QStringList before = kdeLayoutNames(record.kdeLayouts);
+    return before.isEmpty() ? live : before;
 }
 
 } // namespace
@@ -360,45 +359,31 @@ bool installAddon(const Environment &env, const Status &status, QString *error)
     return outcome.finish(writeChangeRecord(env.recordPath, record), installRecordFailureText(), error);
 }
 
-bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error)
+bool noteKdeSettings(const Environment &env, QString *error)
 {
+    // A damaged record may be the only list of what the set-up changed; a step sets it aside, a look does not.
+    if (env.x11Session || classifyDesktop(env.currentDesktop) != Desktop::Kde || isDamagedChangeRecord(env.recordPath))
+        return true;
     const ChangeRecord record = readChangeRecord(env.recordPath);
-    ChangeRecord kept = record;
-    const bool named = kwinStartsFcitx5(env);
-    // Once KWin has named Fcitx5, kxkbrc holds Fcitx5's layout and no longer the user's, and kxkbrc in Fcitx5's form
-    // stays Fcitx5's doing when the user chooses no input method again.
-    if (named || (record.kwinNamedFcitx5 && holdsFcitx5sKdeLayout(env))) {
-        if (record.kdeLayouts.isEmpty())
-            kept.kdeLayouts = seenBefore.layouts;
-    } else if (QJsonObject live = kdeLayoutValues(env); !live.isEmpty()) {
-        kept.kdeLayouts = std::move(live);
+    ChangeRecord noted = record;
+    if (!record.notesKdeSettings())
+        noted.kwinInputMethod = kwinInputMethod(env);
+    noted.kwinNamedFcitx5 = record.kwinNamedFcitx5 || kwinStartsFcitx5(env);
+    if (!isFcitx5sKxkbrc(env, noted)) {
+        if (QJsonObject live = kdeLayoutValues(env); !live.isEmpty())
+            noted.kdeLayouts = std::move(live);
     }
-    kept.kwinNamedFcitx5 = record.kwinNamedFcitx5 || (named && !kept.kdeLayouts.isEmpty());
-    if (!QFileInfo::exists(env.recordPath))
-        kept.kwinInputMethod = named && seenBefore.kwinInputMethod ? *seenBefore.kwinInputMethod : kwinInputMethod(env);
-    if (kept == record)
+    if (noted == record)
         return true;
-    if (!writeChangeRecord(env.recordPath, kept))
-        return failWith(error, recordFailureText());
-    return true;
-}
-
-bool noteKWinNamesFcitx5(const Environment &env, QString *error)
-{
-    if (!kwinStartsFcitx5(env))
-        return true;
-    ChangeRecord record = readChangeRecord(env.recordPath);
-    if (record.kwinNamedFcitx5 || record.kdeLayouts.isEmpty())
-        return true;
-    record.kwinNamedFcitx5 = true;
-    if (!writeChangeRecord(env.recordPath, record))
-        return failWith(error, recordFailureText());
+    if (!writeChangeRecord(env.recordPath, noted))
+        return failWith(error, u"KDE's keyboard layouts could not be noted, as %1 could not be written"_s.arg(
+                                   QDir::toNativeSeparators(env.recordPath)));
     return true;
 }
 
 bool hasTraces(const Environment &env)
 {
-    if (QFileInfo::exists(env.recordPath))
+    if (isDamagedChangeRecord(env.recordPath) || readChangeRecord(env.recordPath).holdsChanges())
         return true;
     const InstallPaths paths(env);
     for (const QString &file : {paths.addonLibrary, paths.addonConfig, paths.environmentFile}) {

@@ -24,23 +24,21 @@ bool setUpX11(const Environment &env, const Status &status, QString *error = nul
 /// Copies the shipped addon into the home, and makes Fcitx5 look for addons there.
 bool installAddon(const Environment &env, const Status &status, QString *error = nullptr);
 
-/// Enters KDE's settings in the record before a step of the set-up. Under KWin, Fcitx5 rewrites KDE's layouts to its
-/// own as soon as it runs, and would take the user's other layouts away: the set-up takes them before that, the dialog
-/// offers them to Fcitx5, and the removal puts them back, and kwinrc too where it named no input method before.
+/// Notes KDE's settings in the record, on a KDE Wayland session; elsewhere, and over a damaged record, it does nothing.
+/// Under KWin, Fcitx5 rewrites KDE's layouts to its own as soon as it runs, and would take the user's other layouts
+/// away: the note keeps them, the set-up offers them to Fcitx5, and the removal puts them back, and kwinrc too where
+/// it named no input method at the first note.
 ///
-/// The layouts are taken afresh from kxkbrc, so that the record follows the user's changes, until kwinrc names Fcitx5.
-/// From then on the record keeps its layouts, and once kwinrc has named Fcitx5, the record remembers that and keeps
-/// them against a kxkbrc in Fcitx5's form, whatever kwinrc names later. Without layouts in the record, \a seenBefore
-/// (what the caller read before Fcitx5 was named) is entered. No layout at all changes nothing.
+/// The program notes whenever it looks: at its start, when the bridge connects, when KDE's settings files change, at
+/// each look of the set-up window and before each of its steps. The first note takes KWin's input method; every note
+/// takes KDE's layouts afresh, so that the record follows the user's changes, but never a kxkbrc that isFcitx5sKxkbrc
+/// calls Fcitx5's, nor one without any layout; and every note that finds kwinrc naming Fcitx5 remembers that.
 ///
-/// KWin's input method is entered as the set-up begins, when there is no record yet: as kwinrc names it, or when that
-/// is Fcitx5 already, as \a seenBefore had it.
-bool keepKdeSettings(const Environment &env, const KdeSettings &seenBefore, QString *error = nullptr);
-/// Notes in the record that kwinrc names Fcitx5, once the record holds KDE's layouts, as keepKdeSettings does: for a
-/// look between the set-up's buttons, since the user may choose another input method again before the next press.
-bool noteKWinNamesFcitx5(const Environment &env, QString *error = nullptr);
+/// A note is no change of the set-up's: a record that holds nothing else leaves no trace for the removal.
+bool noteKdeSettings(const Environment &env, QString *error = nullptr);
 
-/// Whether anything of the set-up is in the account: the record, an addon file or a marked block.
+/// Whether anything of the set-up is in the account: a record of changes (or a damaged one), an addon file or a marked
+/// block.
 bool hasTraces(const Environment &env);
 
 /// The desktop's own keyboard layouts as keyboard input-method names, duplicates removed. On GNOME and Cinnamon the

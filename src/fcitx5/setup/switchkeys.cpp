@@ -75,7 +75,7 @@ QStringList desktopSwitchOptions(const Environment &env)
         gsettingsXkbOptions(env, cinnamonInputSourcesSchema, options);
         break;
     case Desktop::Kde:
-        options = iniValue(env.configHome + "/kxkbrc"_L1, u"Layout"_s, u"Options"_s).split(u',', Qt::SkipEmptyParts);
+        options = iniValue(kxkbrcPath(env), kdeLayoutGroup, kdeLayoutOptionsKey).split(u',', Qt::SkipEmptyParts);
         break;
     case Desktop::Other:
         break;

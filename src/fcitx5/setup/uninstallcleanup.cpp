@@ -1,5 +1,6 @@
 #include "fcitx5/setup/uninstallcleanup.h"
 
+#include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "support/apppaths.h"
@@ -25,7 +26,7 @@ constexpr QLatin1StringView fixedDataFiles[] = {
 QStringList dataFilePatterns()
 {
     return {u"tolvane.*.log"_s, u"config.json*.bak"_s, u"learned_words.json*.bak"_s, u"*.corrupt.bak"_s,
-            u"fcitx5-integration.json*.bak"_s};
+            Fcitx5Integration::changeRecordFileName + "*.bak"_L1};
 }
 
 void removeDataFile(const QString &path, UninstallCleanupResult &result)
@@ -47,7 +48,7 @@ UninstallCleanupResult runUninstallCleanup(bool removeUserData, const QString &d
     UninstallCleanupResult result;
 
     Fcitx5Integration::Environment env = Fcitx5Integration::Environment::current();
-    env.recordPath = dir + "/fcitx5-integration.json"_L1;
+    env.recordPath = QDir(dir).filePath(Fcitx5Integration::changeRecordFileName);
     removeFcitx5Integration(env, &result.failures);
 
     if (removeUserData) {
@@ -94,6 +95,11 @@ UninstallCleanupResult removeUserData(const QString &dataDir)
         dataFilePatterns(), QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive, QDir::Unsorted);
     for (const QString &name : matching)
         removeDataFile(dir.filePath(name), result);
+    // A record that holds nothing but the note of KDE's settings is no set-up to remove, and is the program's data.
+    if (const QString record = dir.filePath(Fcitx5Integration::changeRecordFileName);
+        QFileInfo::exists(record) && !Fcitx5Integration::isDamagedChangeRecord(record)
+        && !Fcitx5Integration::readChangeRecord(record).holdsChanges())
+        removeDataFile(record, result);
 
     const QString licenses = AppPaths::licensesCopyDirectory(dataDir);
     if (QFileInfo::exists(licenses + u'/' + AppPaths::bundledVersionMarkerName())) {

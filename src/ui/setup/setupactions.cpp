@@ -44,10 +44,14 @@ QString asSentence(const QString &detail)
 
 void WaylandSetupDialog::takeStep(const std::function<void()> &step)
 {
-    // Before the step, which may lead to KWin starting Fcitx5, and Fcitx5 rewriting KDE's layouts at once.
-    if (m_snapshot.desktop == Desktop::Kde && !m_environment.x11Session) {
-        if (QString error; !Fcitx5Integration::keepKdeSettings(m_environment, m_kdeBefore, &error))
-            qWarning() << "Fcitx5 setup: KDE's settings could not be kept:" << error;
+    // Before the step, which may lead to KWin starting Fcitx5, and Fcitx5 rewriting KDE's layouts at once: without the
+    // note, nothing could give them back.
+    if (QString error; !Fcitx5Integration::noteKdeSettings(m_environment, &error)) {
+        qWarning() << "Fcitx5 setup: KDE's settings could not be noted, so the step did not run:" << error;
+        MessageDialog::critical(this, tr("Nothing was changed"), asSentence(error),
+                                tr("Tolvane keeps them so that it can give them back. Make that folder writable by "
+                                   "you, then try again."));
+        return;
     }
     step();
 }
@@ -197,11 +201,10 @@ void WaylandSetupDialog::removeIntegration()
                                  MessageDialog::DefaultButton::Dismiss, MessageDialog::Severity::Warning))
         return;
 
-    // The removal sets KWin's input method back to none where it was none before the set-up.
-    const bool kwinStartedFcitx5 = Fcitx5Integration::kwinStartsFcitx5(m_environment);
     QString error;
+    auto kwinLeft = Fcitx5Integration::KWinInputMethodLeft::NotFcitx5;
     UiBusy::begin();
-    const bool ok = Fcitx5Integration::removeIntegration(m_environment, &error);
+    const bool ok = Fcitx5Integration::removeIntegration(m_environment, &error, &kwinLeft);
     // Also after a partial removal: the user's manager must forget what is already gone.
     if (m_environment.run)
         m_environment.run(u"systemctl"_s, {u"--user"_s, u"daemon-reload"_s});
@@ -222,12 +225,18 @@ void WaylandSetupDialog::removeIntegration()
     if (!Autostart::setEnabled(false))
         qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
     QString instructions;
-    if (m_snapshot.desktop == Desktop::Kde) {
-        instructions = kwinStartedFcitx5 && !Fcitx5Integration::kwinStartsFcitx5(m_environment)
-                           ? tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to "
-                                "None, as it was before.")
-                           : tr("Fcitx5 is still chosen in System Settings, under Keyboard > Virtual Keyboard. Choose "
-                                "None there if you no longer want it.");
+    switch (kwinLeft) {
+    case Fcitx5Integration::KWinInputMethodLeft::SetToNone:
+        instructions =
+            tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None, as it "
+               "was before.");
+        break;
+    case Fcitx5Integration::KWinInputMethodLeft::Fcitx5:
+        instructions = tr("Fcitx5 is still chosen in System Settings, under Keyboard > Virtual Keyboard. Choose None "
+                          "there if you no longer want it.");
+        break;
+    case Fcitx5Integration::KWinInputMethodLeft::NotFcitx5:
+        break;
     }
     MessageDialog::information(this, tr("Removed"), tr("Log out and back in to finish. Tolvane closes now."),
                                instructions);

@@ -10,6 +10,7 @@
 #include "ui/kit/productheader.h"
 #include "ui/kit/theme.h"
 
+#include <QDebug>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -192,11 +193,9 @@ void WaylandSetupDialog::refresh()
 {
     using namespace Fcitx5Integration;
     const bool connected = m_bridge && m_bridge->isConnected();
-    // Read before the detection, which could otherwise find Fcitx5 not chosen yet and miss its rewrite.
-    const KdeSettings kde = m_environment.x11Session ? KdeSettings() : Fcitx5Integration::kdeSettings(m_environment);
+    if (QString error; !noteKdeSettings(m_environment, &error))
+        qWarning() << "Fcitx5 setup: KDE's settings could not be noted:" << error;
     const Status status = detect(m_environment, connected);
-    if (kde.kwinInputMethod && status.desktop == Desktop::Kde)
-        noteKdeSettings(kde, status);
     const QStringList group = connected ? m_bridge->groupInputMethods() : QStringList();
     const QStringList all = connected ? m_bridge->allInputMethods() : QStringList();
     const bool traces = Fcitx5Integration::hasTraces(m_environment);
@@ -234,22 +233,6 @@ void WaylandSetupDialog::focusNextStep()
         m_nextStepAction->setFocus(Qt::OtherFocusReason);
     else
         m_closeButton->setFocus(Qt::OtherFocusReason);
-}
-
-void WaylandSetupDialog::noteKdeSettings(const Fcitx5Integration::KdeSettings &kde,
-                                         const Fcitx5Integration::Status &status)
-{
-    if (status.fcitx5Chosen) {
-        if (QString error; !Fcitx5Integration::noteKWinNamesFcitx5(m_environment, &error))
-            qWarning() << "Fcitx5 setup: KDE's settings could not be kept:" << error;
-        return;
-    }
-    m_kdeBefore.kwinInputMethod = kde.kwinInputMethod;
-    // Once KWin has named Fcitx5, a single layout in Fcitx5's form is what Fcitx5 left, not the user's.
-    const bool leftByFcitx5 = Fcitx5Integration::holdsFcitx5sKdeLayout(m_environment)
-                              && Fcitx5Integration::readChangeRecord(m_environment.recordPath).kwinNamedFcitx5;
-    if (!kde.layouts.isEmpty() && !leftByFcitx5)
-        m_kdeBefore.layouts = kde.layouts;
 }
 
 void WaylandSetupDialog::rebuildNow()

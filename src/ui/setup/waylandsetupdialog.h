@@ -57,8 +57,6 @@ private:
     void clearRows();
     /// After a rebuild that took the keyboard's row away: to the next step's action, else to "Close".
     void focusNextStep();
-    /// Before KWin starts Fcitx5, what KDE had; after, that it did.
-    void noteKdeSettings(const Fcitx5Integration::KdeSettings &kde, const Fcitx5Integration::Status &status);
 
     // The rows, one function for each.
     void rebuildRows(const Fcitx5Integration::Status &status);
@@ -74,7 +72,8 @@ private:
     QPushButton *makeRowButton(const QString &text, const std::function<void()> &step = {});
 
     // The actions.
-    /// Every button of a row runs its step through this, which first brings KDE's part of the record up to date.
+    /// Every button of a row runs its step through this, which first brings the note of KDE's settings up to date, and
+    /// runs no step without it.
     void takeStep(const std::function<void()> &step);
     void installFcitx5();
     void installAddon();
@@ -103,9 +102,6 @@ private:
     Fcitx5Integration::SwitchKeys m_switchKeys;
     bool m_hasSwitchKeys = false;
     QStringList m_desktopLayouts;
-    /// KDE's layouts and KWin's input method as they stood while Fcitx5 was not yet KWin's input method, which then
-    /// rewrites the layouts.
-    Fcitx5Integration::KdeSettings m_kdeBefore;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
     QPushButton *m_closeButton = nullptr;

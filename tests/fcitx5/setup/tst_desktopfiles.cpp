@@ -35,6 +35,16 @@ QString readByKde(const QString &reader, const QString &path)
     return runProgram(reader, {u"--file"_s, path, u"--group"_s, u"Layout"_s, u"--key"_s, u"LayoutList"_s}).trimmed();
 }
 
+/// KDE's writer writes a byte that is not UTF-8 as "\\x" and its two hexadecimal digits, which its reader takes back
+/// as that byte. For bytes that contain no UTF-8 beyond ASCII.
+QByteArray escapedAsKdeWritesThem(const QByteArray &bytes)
+{
+    QByteArray escaped;
+    for (const char c : bytes)
+        escaped += uchar(c) < 0x80 ? QByteArray(1, c) : "\\x" + QByteArray::number(uchar(c), 16);
+    return escaped;
+}
+
 const QByteArray block = "# >>> zemto Tolvane: Fcitx5 loads its bridge addon from here (note)\nexport A=1\n"
                          "# <<< zemto Tolvane\n";
 
@@ -188,6 +198,10 @@ private Q_SLOTS:
                                                      "DisplayNames=\n");
         QTest::newRow("no file") << QByteArray()
                                  << QByteArray("[Layout]\nLayoutList=us,ru\nVariantList=,\nDisplayNames=\n");
+        QTest::newRow("bytes that are not UTF-8 in the lines left alone")
+            << QByteArray("[Other]\nName=caf\xe9\n# r\xe9sum\xe9\n[Layout]\nLayoutList=us\nOptions=\xff\xfe\n")
+            << QByteArray("[Other]\nName=caf\xe9\n# r\xe9sum\xe9\n[Layout]\nLayoutList=us,ru\nOptions=\xff\xfe\n"
+                          "VariantList=,\nDisplayNames=\n");
     }
 
     void setsIniValues()
@@ -222,6 +236,10 @@ private Q_SLOTS:
                                             << QByteArray("[Wayland]\nVirtualKeyboardEnabled=true\n");
         QTest::newRow("none to take out") << QByteArray("[Wayland]\nVirtualKeyboardEnabled=true\n\n[Xwayland]\nA=1\n")
                                           << QByteArray("[Wayland]\nVirtualKeyboardEnabled=true\n\n[Xwayland]\nA=1\n");
+        QTest::newRow("bytes that are not UTF-8 in the lines left alone")
+            << QByteArray(
+                   "[Desktops]\nName_1=caf\xe9\nNumber=1\n\n[Wayland]\nInputMethod=/x\nVirtualKeyboardEnabled=\xff\n")
+            << QByteArray("[Desktops]\nName_1=caf\xe9\nNumber=1\n\n[Wayland]\nVirtualKeyboardEnabled=\xff\n");
     }
 
     /// As KDE's own writer leaves a file that it wrote, when a key goes back to its default.
@@ -236,7 +254,7 @@ private Q_SLOTS:
             writeFile(path, bytes);
             runProgram(writer,
                        {u"--file"_s, path, u"--group"_s, u"Wayland"_s, u"--key"_s, u"InputMethod"_s, u"--delete"_s});
-            QCOMPARE(readFile(path), result);
+            QCOMPARE(readFile(path), escapedAsKdeWritesThem(result));
         }
     }
 

@@ -9,10 +9,15 @@
 #include "testing/childprocess.h"
 #include "testing/environment.h"
 #include "testing/files.h"
+#include "testing/waiting.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace Fcitx5Integration;
@@ -20,6 +25,8 @@ using namespace Fcitx5Integration;
 namespace {
 
 enum class Round { Once, Twice, FailingHalfWay };
+/// What the record held before the first note on a KDE Wayland session.
+enum class Predating { No, KdeNote, X11SetUp };
 
 constexpr auto fcitx5Config = R"([Hotkey]
 # Enumerate when press trigger key repeatedly
@@ -180,9 +187,10 @@ private Q_SLOTS:
         writeFile(kxkbrc, "[Layout]\nDisplayNames=,RU\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n"
                           "VariantList=,phonetic\n");
         const QJsonObject before = kdeLayoutValues(env);
-        QVERIFY(keepKdeSettings(env, {}));
+        QVERIFY(noteKdeSettings(env));
         QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts, before);
-        QVERIFY(hasTraces(env));
+        // A note of what KDE had is no set-up.
+        QVERIFY(!hasTraces(env));
 
         chooseFcitx5InKWin(home);
         writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\n"
@@ -199,78 +207,78 @@ private Q_SLOTS:
         QVERIFY(!hasTraces(env));
     }
 
-    void recordsKdeLayoutsAtEachPress_data()
+    void notesKdeLayoutsAtEachLook_data()
     {
         QTest::addColumn<QByteArray>("recorded");
-        QTest::addColumn<QString>("namedBetween"); // when Fcitx5 was KWin's for a while: seen at a press, or by a look
+        QTest::addColumn<bool>("legacyRecord"); // noted before KWin's choices were
+        QTest::addColumn<bool>("namedBetween"); // Fcitx5 was KWin's for a while, and then None again
         QTest::addColumn<QByteArray>("kxkbrc");
         QTest::addColumn<bool>("fcitx5Chosen");
-        QTest::addColumn<QByteArray>("seenBefore");
         QTest::addColumn<QString>("expected");
         const QByteArray fcitx5sUs = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
-        QTest::newRow("the first press") << QByteArray() << QString() << QByteArray("[Layout]\nLayoutList=us,ru\n")
-                                         << false << QByteArray() << u"us,ru"_s;
+        QTest::newRow("the first look") << QByteArray() << false << false << QByteArray("[Layout]\nLayoutList=us,ru\n")
+                                        << false << u"us,ru"_s;
         QTest::newRow("a layout added since")
-            << QByteArray("us,ru") << QString() << QByteArray("[Layout]\nLayoutList=us,ru,de\n") << false
-            << QByteArray() << u"us,ru,de"_s;
+            << QByteArray("us,ru") << false << false << QByteArray("[Layout]\nLayoutList=us,ru,de\n") << false
+            << u"us,ru,de"_s;
         QTest::newRow("a layout taken out since")
-            << QByteArray("us,ru,de") << QString() << QByteArray("[Layout]\nLayoutList=de\n") << false << QByteArray()
-            << u"de"_s;
+            << QByteArray("us,ru,de") << false << false << QByteArray("[Layout]\nLayoutList=de\n") << false << u"de"_s;
         QTest::newRow("one in Fcitx5's form, before KWin named it")
-            << QByteArray("us,ru") << QString() << QByteArray(fcitx5sUs).replace("=us", "=de") << false << QByteArray()
-            << u"de"_s;
+            << QByteArray("us,ru") << false << false << QByteArray(fcitx5sUs).replace("=us", "=de") << false << u"de"_s;
         QTest::newRow("KDE's suffixes, a locked group")
-            << QByteArray() << QString() << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false << QByteArray()
+            << QByteArray() << false << false << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false
             << u"de,ru"_s;
-        QTest::newRow("no layout at all") << QByteArray("us,ru") << QString() << QByteArray("[Layout]\nUse=false\n")
-                                          << false << QByteArray() << u"us,ru"_s;
+        QTest::newRow("no layout at all")
+            << QByteArray("us,ru") << false << false << QByteArray("[Layout]\nUse=false\n") << false << u"us,ru"_s;
         QTest::newRow("Fcitx5 chosen: the record stays")
-            << QByteArray("us,ru,de") << QString() << fcitx5sUs << true << QByteArray("fr") << u"us,ru,de"_s;
-        QTest::newRow("Fcitx5 chosen by hand: what was seen before")
-            << QByteArray() << QString() << fcitx5sUs << true << QByteArray("de,ru") << u"de,ru"_s;
-        QTest::newRow("Fcitx5 chosen, nothing seen")
-            << QByteArray() << QString() << QByteArray("[Layout]\nLayoutList=us\n") << true << QByteArray()
-            << QString();
+            << QByteArray("us,ru,de") << false << false << fcitx5sUs << true << u"us,ru,de"_s;
+        QTest::newRow("Fcitx5 chosen before the first look, and its layout written")
+            << QByteArray() << false << false << fcitx5sUs << true << QString();
+        QTest::newRow("Fcitx5 chosen before the first look, not started yet")
+            << QByteArray() << false << false << QByteArray("[Layout]\nLayoutList=us,ru\nUse=true\n") << true
+            << u"us,ru"_s;
         QTest::newRow("None chosen again: Fcitx5's layout is still Fcitx5's")
-            << QByteArray("us,ru") << u"at a press"_s << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
-        QTest::newRow("None chosen again, Fcitx5 seen between presses")
-            << QByteArray("us,ru") << u"by a look"_s << fcitx5sUs << false << QByteArray("us") << u"us,ru"_s;
+            << QByteArray("us,ru") << false << true << fcitx5sUs << false << u"us,ru"_s;
         QTest::newRow("None chosen again, then two layouts")
-            << QByteArray("us,ru") << u"at a press"_s << QByteArray("[Layout]\nLayoutList=de,fr\nUse=true\n") << false
-            << QByteArray() << u"de,fr"_s;
+            << QByteArray("us,ru") << false << true << QByteArray("[Layout]\nLayoutList=de,fr\nUse=true\n") << false
+            << u"de,fr"_s;
+        QTest::newRow("a record from before KWin's choices were noted")
+            << QByteArray("us,ru") << true << false << fcitx5sUs << false << u"us,ru"_s;
     }
 
     /// The record follows the user's layouts until Fcitx5 is KWin's input method, which then rewrites them; from then
     /// on kxkbrc in Fcitx5's form is never the user's choice.
-    void recordsKdeLayoutsAtEachPress()
+    void notesKdeLayoutsAtEachLook()
     {
         QFETCH(QByteArray, recorded);
-        QFETCH(QString, namedBetween);
+        QFETCH(bool, legacyRecord);
+        QFETCH(bool, namedBetween);
         QFETCH(QByteArray, kxkbrc);
         QFETCH(bool, fcitx5Chosen);
-        QFETCH(QByteArray, seenBefore);
         const TemporaryHome home;
         const FakeSystem system;
         const Unprivileged user(home);
         const Environment env = system.environment(u"KDE"_s, false);
         const QString kxkbrcPath = home.filePath(u".config/kxkbrc"_s);
-        if (!recorded.isEmpty()) {
+        if (legacyRecord) {
+            QVERIFY(
+                writeChangeRecord(env.recordPath, {.kdeLayouts = {{u"LayoutList"_s, QString::fromUtf8(recorded)}}}));
+        } else if (!recorded.isEmpty()) {
             writeFile(kxkbrcPath, "[Layout]\nLayoutList=" + recorded + '\n');
-            QVERIFY(keepKdeSettings(env, {}));
+            QVERIFY(noteKdeSettings(env));
         }
-        if (!namedBetween.isEmpty()) {
+        if (namedBetween) {
             chooseFcitx5InKWin(home);
             writeFile(kxkbrcPath, "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
-            QVERIFY(namedBetween == "at a press"_L1 ? keepKdeSettings(env, {}) : noteKWinNamesFcitx5(env));
+            QVERIFY(noteKdeSettings(env));
             chooseNoneInKWin(home);
         }
         writeFile(kxkbrcPath, kxkbrc);
         if (fcitx5Chosen)
             chooseFcitx5InKWin(home);
-        const QJsonObject before =
-            seenBefore.isEmpty() ? QJsonObject() : QJsonObject{{u"LayoutList"_s, QString::fromUtf8(seenBefore)}};
-        QVERIFY(keepKdeSettings(env, {.layouts = before}));
+        QVERIFY(noteKdeSettings(env));
         QTEST(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1).toString(), "expected");
+        QVERIFY(!hasTraces(env));
     }
 
     void givesKdeLayoutsBackAsFcitx5LeftThem_data()
@@ -332,7 +340,9 @@ private Q_SLOTS:
         const Environment env = system.environment(u"KDE"_s, false);
         const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
         writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nVariantList=,phonetic\n");
-        QVERIFY(keepKdeSettings(env, {}));
+        QVERIFY(noteKdeSettings(env));
+        QVERIFY(writeChangeRecord(
+            env.recordPath, {.kdeLayouts = readChangeRecord(env.recordPath).kdeLayouts, .kwinNamedFcitx5 = true}));
 
         if (since.isNull())
             QVERIFY(QFile::remove(kxkbrc));
@@ -347,29 +357,99 @@ private Q_SLOTS:
         if (!since.isNull())
             QCOMPARE(readFile(kxkbrc), result);
         // The layouts that could not be given back are still in the record, for the next removal.
-        QCOMPARE(hasTraces(env), !error.isEmpty());
+        QCOMPARE(QFileInfo::exists(env.recordPath), !error.isEmpty());
         if (!error.isEmpty())
             QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
+    }
+
+    void givesKdeLayoutsBackOnceFcitx5HasEnded_data()
+    {
+        QTest::addColumn<bool>("x11Session");
+        QTest::newRow("KWin on Wayland ends Fcitx5 a moment after it is told") << false;
+        QTest::newRow("an X session's Fcitx5, which KWin does not end") << true;
+    }
+
+    /// While KWin runs Fcitx5, Fcitx5 may write its own layout into kxkbrc at any time: the removal gives KDE's layouts
+    /// back only once KWin has ended it, and leaves an ended Fcitx5 to read its switch keys at its next start. A Fcitx5
+    /// that no KWin runs, as in an X session, holds nothing up and is asked to reload them.
+    void givesKdeLayoutsBackOnceFcitx5HasEnded()
+    {
+        QFETCH(bool, x11Session);
+        const TemporaryHome home;
+        const FakeSystem system;
+        const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
+        writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n");
+        writeFile(home.filePath(u".config/fcitx5/config"_s), fcitx5Config);
+        const Environment wayland = system.environment(u"KDE"_s, false);
+        QVERIFY(noteKdeSettings(wayland));
+        QVERIFY(addSwitchKeys(wayland, switchKeysFor(desktopSwitchOptions(wayland))));
+        chooseFcitx5InKWin(home);
+        const QByteArray fcitx5sLayout =
+            "[Layout]\nDisplayNames=\nLayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\nVariantList=\n";
+
+        // Fcitx5 in the fake /proc; under KWin it writes its layout over and over for as long as it runs.
+        const QString process = wayland.procRoot + "/4242"_L1;
+        QDir().mkpath(process);
+        QVERIFY(QFile::link(u"/usr/bin/fcitx5"_s, process + "/exe"_L1));
+        std::optional<ChildProcess> fcitx5;
+        if (x11Session) {
+            writeFile(kxkbrc, fcitx5sLayout);
+        } else {
+            writeFile(process + "/running"_L1, {});
+            const QString layout = home.filePath(u"fcitx5s-layout"_s);
+            writeFile(layout, fcitx5sLayout);
+            fcitx5.emplace(u"sh"_s,
+                           QStringList{u"-c"_s, u"while [ -e '%1/running' ]; do cp '%2' '%3.new' && mv '%3.new' '%3'; "
+                                                "sleep 0.01; done; touch '%1/ended'"_s.arg(process, layout, kxkbrc)});
+            VERIFY_EVENTUALLY(readFile(kxkbrc).contains("LayoutList=us\n"));
+            // KWin hears the notice and returns at once; it ends Fcitx5 a little later.
+            writeScript(system.path(u"bin/gdbus"_s),
+                        u"echo \"gdbus $*\" >>'%1'\n(sleep 0.3; rm '%2/running'; while [ ! -e '%2/ended' ]; do "
+                        "sleep 0.01; done; rm -r '%2') </dev/null >/dev/null 2>&1 &\n"_s
+                            .arg(system.path(u"calls.log"_s), process)
+                            .toUtf8());
+        }
+
+        const Environment env = x11Session ? system.environment(u"KDE"_s, true) : wayland;
+        const qsizetype callsBefore = system.calls().size();
+        QElapsedTimer removing;
+        removing.start();
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QVERIFY2(!x11Session || removing.elapsed() < 4000, qPrintable(QString::number(removing.elapsed())));
+        if (fcitx5)
+            QCOMPARE(fcitx5->exitCode(), 0);
+        QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\n"
+                                   "Use=true\nVariantList=\n");
+        QCOMPARE(readFile(home.filePath(u".config/kwinrc"_s)), QByteArray());
+        const QStringList calls = system.calls().mid(callsBefore);
+        QCOMPARE(calls.filter(u"gdbus emit"_s).size(), 1);
+        QCOMPARE(calls.filter(u"fcitx5-remote -r"_s).size(), x11Session ? 1 : 0);
+        QCOMPARE(readFile(fcitx5ConfigPath(env)), QByteArray(fcitx5Config));
+        QVERIFY(!QFileInfo::exists(env.recordPath));
     }
 
     void setsKWinBackToNone_data()
     {
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<bool>("recordPredates");
+        QTest::addColumn<Predating>("recordPredates");
         QTest::addColumn<QByteArray>("since");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QString>("error");
         const QByteArray desktops = "[Desktops]\nId_1=x\nNumber=1\n";
         const QByteArray fcitx5 = "\n[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n";
         const QByteArray maliit = "[Wayland]\nInputMethod[$e]=/usr/share/applications/com.github.maliit.desktop\n";
-        QTest::newRow("no kwinrc") << QByteArray() << false << fcitx5.mid(1) << QByteArray() << QString();
-        QTest::newRow("KWin's own groups") << desktops << false << desktops + fcitx5 << desktops << QString();
-        QTest::newRow("another input method") << maliit << false << fcitx5.mid(1) << fcitx5.mid(1) << QString();
+        const auto none = Predating::No;
+        QTest::newRow("no kwinrc") << QByteArray() << none << fcitx5.mid(1) << QByteArray() << QString();
+        QTest::newRow("KWin's own groups") << desktops << none << desktops + fcitx5 << desktops << QString();
+        QTest::newRow("another input method") << maliit << none << fcitx5.mid(1) << fcitx5.mid(1) << QString();
         QTest::newRow("a record from before this was noted")
-            << desktops << true << desktops + fcitx5 << desktops + fcitx5 << QString();
-        QTest::newRow("None chosen since") << desktops << false << desktops << desktops << QString();
+            << desktops << Predating::KdeNote << desktops + fcitx5 << desktops + fcitx5 << QString();
+        QTest::newRow("a record begun in a KDE X11 session")
+            << desktops << Predating::X11SetUp << desktops + fcitx5 << desktops << QString();
+        QTest::newRow("None chosen since") << desktops << none << desktops << desktops << QString();
         QTest::newRow("locked")
-            << desktops << false << "[$i]\n" + desktops + fcitx5 << "[$i]\n" + desktops + fcitx5
+            << desktops << none << "[$i]\n" + desktops + fcitx5 << "[$i]\n" + desktops + fcitx5
             << u"KWin's Virtual Keyboard could not be set back to None, as kwinrc is locked against "
                "changes"_s;
     }
@@ -379,7 +459,7 @@ private Q_SLOTS:
     void setsKWinBackToNone()
     {
         QFETCH(QByteArray, before);
-        QFETCH(bool, recordPredates);
+        QFETCH(Predating, recordPredates);
         QFETCH(QByteArray, since);
         QFETCH(QByteArray, after);
         QFETCH(QString, error);
@@ -391,11 +471,15 @@ private Q_SLOTS:
         writeFile(home.filePath(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,ru\n");
         if (!before.isNull())
             writeFile(kwinrc, before);
-        if (recordPredates)
-            QVERIFY(writeChangeRecord(env.recordPath, {}));
-        QVERIFY(keepKdeSettings(env, {}));
+        if (recordPredates == Predating::KdeNote)
+            QVERIFY(writeChangeRecord(env.recordPath, {.kdeLayouts = {{u"LayoutList"_s, u"us,ru"_s}}}));
+        if (recordPredates == Predating::X11SetUp) {
+            const Environment x11 = system.environment(u"KDE"_s, true);
+            QVERIFY(installAddon(x11, detect(x11, false)));
+        }
+        QVERIFY(noteKdeSettings(env));
         writeFile(kwinrc, since);
-        QVERIFY(keepKdeSettings(env, {}));
+        QVERIFY(noteKdeSettings(env));
 
         QString reason;
         QCOMPARE(removeIntegration(env, &reason), error.isEmpty());

@@ -7,6 +7,7 @@
 #include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
+#include "testing/childprocess.h"
 #include "testing/files.h"
 #include "testing/testdesktop.h"
 #include "ui/kit/uibusy.h"
@@ -17,12 +18,27 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace Fcitx5Integration;
 
 namespace {
+
+/// What the home held before the program first looked at this KDE Wayland session.
+enum class Before { Nothing, RecordWithoutKWinsChoices, X11SetUp, UnwritableDataFolder };
+
+/// KDE's own reader of its settings files, of Plasma 6 or 5: what KDE makes of the key.
+QString readByKde(const QString &path, const QString &group, const QString &key)
+{
+    QString reader = QStandardPaths::findExecutable(u"kreadconfig6"_s);
+    if (reader.isEmpty())
+        reader = QStandardPaths::findExecutable(u"kreadconfig5"_s);
+    if (reader.isEmpty())
+        qFatal("KDE's kreadconfig6 or kreadconfig5 is not installed");
+    return runProgram(reader, {u"--file"_s, path, u"--group"_s, group, u"--key"_s, key}).trimmed();
+}
 
 enum class System { UnknownDistribution, NoPkexec, Pkexec, Installed, NoAddonBuild, GnomeHalfWay, KdeWayland, Sway };
 
@@ -492,6 +508,12 @@ private Q_SLOTS:
             buttonOf(dialog, u"Install"_s)->click();
         }
         QCOMPARE(desktopLayouts(env), (QStringList{u"keyboard-us"_s, u"keyboard-ru"_s}));
+        if (throughTheButton) {
+            // Only a note of what KDE had, which is no set-up to remove.
+            QVERIFY(!buttonOf(dialog, u"Remove…"_s));
+            QVERIFY(!hasTraces(env));
+            return;
+        }
         // Busy a moment longer after the install.
         VERIFY_EVENTUALLY(buttonOf(dialog, u"Remove…"_s));
 
@@ -499,6 +521,122 @@ private Q_SLOTS:
         QCOMPARE(iniValue(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
         // KWin started no input method when the set-up began, and starts none again.
         QVERIFY(!kwinStartsFcitx5(env));
+    }
+
+    /// Step orders that users take on KDE Wayland, each ended by the removal, after which KDE's own reader gives the
+    /// user's layouts. "open" is a start of the program, which notes KDE's settings and opens the window; the program
+    /// also notes them when it sees KDE's files change, as after "Fcitx 5" and "None" on the Virtual Keyboard page.
+    /// Under KWin, Fcitx5 at once rewrites kxkbrc to one layout of its own.
+    void givesKdeLayoutsBackInEveryStepOrder_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<KWinInputMethodLeft>("kwinLeft");
+        QTest::addColumn<QString>("refused"); // the box of a step that did not run
+        QTest::newRow("the window closed before Fcitx 5 is chosen by hand")
+            << Before::Nothing << QStringList{u"open"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s, u"Install"_s}
+            << KWinInputMethodLeft::SetToNone << QString();
+        QTest::newRow("Fcitx 5 and then None, the window closed between")
+            << Before::Nothing
+            << QStringList{u"open"_s,          u"close"_s,   u"Fcitx 5"_s,     u"None"_s,   u"open"_s,
+                           u"Open settings"_s, u"Fcitx 5"_s, u"Check again"_s, u"Install"_s}
+            << KWinInputMethodLeft::SetToNone << QString();
+        QTest::newRow("a record from before KWin's choices were noted, then None")
+            << Before::RecordWithoutKWinsChoices << QStringList{u"open"_s, u"Open settings"_s}
+            << KWinInputMethodLeft::NotFcitx5 << QString();
+        QTest::newRow("a record begun in a KDE X11 session")
+            << Before::X11SetUp << QStringList{u"open"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s}
+            << KWinInputMethodLeft::SetToNone << QString();
+        QTest::newRow("a data folder that cannot be written")
+            << Before::UnwritableDataFolder << QStringList{u"open"_s, u"Open settings"_s}
+            << KWinInputMethodLeft::NotFcitx5
+            << u"Nothing was changed|KDE's keyboard layouts could not be noted, as %1 could not be written."_s;
+    }
+
+    void givesKdeLayoutsBackInEveryStepOrder()
+    {
+        QFETCH(Before, before);
+        QFETCH(QStringList, steps);
+        QFETCH(KWinInputMethodLeft, kwinLeft);
+        QFETCH(QString, refused);
+        const QString kxkbrc = m_home->filePath(u".config/kxkbrc"_s);
+        const QString kwinrc = m_home->filePath(u".config/kwinrc"_s);
+        const QByteArray usersLayouts = "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n";
+        const QByteArray fcitx5sLayout = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
+        writeFile(kxkbrc, usersLayouts);
+        const Environment env = environment(u"KDE"_s, false);
+        const QString dataFolder = QFileInfo(env.recordPath).absolutePath();
+        QDir().mkpath(dataFolder);
+        switch (before) {
+        case Before::Nothing:
+            break;
+        case Before::RecordWithoutKWinsChoices: {
+            // The set-up noted KDE's layouts, Fcitx5 then rewrote them, and the user chose None since.
+            QVERIFY(installAddon(env, detect(env, false)));
+            ChangeRecord record = readChangeRecord(env.recordPath);
+            record.kdeLayouts = {{u"LayoutList"_s, u"us,ru"_s}, {u"VariantList"_s, u","_s}};
+            QVERIFY(writeChangeRecord(env.recordPath, record));
+            writeFile(kxkbrc, fcitx5sLayout);
+            break;
+        }
+        case Before::X11SetUp: {
+            const Environment x11 = environment(u"KDE"_s, true);
+            QVERIFY(installAddon(x11, detect(x11, false)));
+            break;
+        }
+        case Before::UnwritableDataFolder:
+            break;
+        }
+        const QByteArray kxkbrcBefore = readFile(kxkbrc);
+        const Unprivileged user(*m_home);
+        if (before == Before::UnwritableDataFolder)
+            setFileMode(dataFolder, 0555);
+
+        std::optional<WaylandSetupDialog> dialog;
+        QStringList boxes;
+        for (const QString &step : std::as_const(steps)) {
+            if (step == "open"_L1) {
+                QVERIFY(noteKdeSettings(env) || before == Before::UnwritableDataFolder);
+                dialog.emplace(nullptr, env, nullptr);
+                dialog->show();
+            } else if (step == "close"_L1) {
+                dialog.reset();
+            } else if (step == "Fcitx 5"_L1 || step == "None"_L1) {
+                writeFile(kwinrc, step == "None"_L1 ? QByteArray()
+                                                    : "[Wayland]\nInputMethod[$e]=/usr/share/applications/"
+                                                      "org.fcitx.Fcitx5.desktop\n");
+                QVERIFY(noteKdeSettings(env));
+                if (step != "None"_L1) {
+                    writeFile(kxkbrc, fcitx5sLayout);
+                    QVERIFY(noteKdeSettings(env));
+                }
+            } else {
+                QPushButton *button = buttonOf(*dialog, step);
+                QVERIFY2(button, qPrintable(step));
+                const BoxAnswerer answerer;
+                button->click();
+                boxes.append(answerer.seen());
+                VERIFY_EVENTUALLY(!UiBusy::isBusy());
+            }
+        }
+        dialog.reset();
+        if (!refused.isEmpty()) {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.value(0).section(u'|', 0, 1), refused.arg(env.recordPath));
+            QVERIFY(!detect(env, false).addonInstalled);
+            QCOMPARE(readFile(kxkbrc), kxkbrcBefore);
+        }
+
+        // As the window's "Remove…" and the uninstall clean-up do: only where the set-up left something.
+        if (hasTraces(env)) {
+            QString error;
+            auto left = KWinInputMethodLeft::Fcitx5;
+            QVERIFY2(removeIntegration(env, &error, &left), qPrintable(error));
+            QCOMPARE(left, kwinLeft);
+        }
+        QCOMPARE(readByKde(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+        QCOMPARE(readByKde(kwinrc, u"Wayland"_s, u"InputMethod"_s), QString());
+        QVERIFY(!hasTraces(env));
     }
 
     void removalAsksThenPutsBack_data()
