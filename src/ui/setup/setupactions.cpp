@@ -225,7 +225,8 @@ void WaylandSetupDialog::removeIntegration()
     if (!Autostart::setEnabled(false))
         qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
     QString instructions;
-    switch (kwinLeft) {
+    // Only KDE's own session has the Virtual Keyboard page that the words speak of.
+    switch (m_snapshot.desktop == Desktop::Kde ? kwinLeft : Fcitx5Integration::KWinInputMethodLeft::NotFcitx5) {
     case Fcitx5Integration::KWinInputMethodLeft::SetToNone:
         instructions =
             tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None, as it "
