@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -29,6 +31,8 @@ namespace {
 constexpr auto startupGrace = 7000ms;
 /// Fcitx5 restarts itself after a crash or a change of its configuration.
 constexpr auto reconnectGrace = 15000ms;
+/// KDE's writers change several settings files at once, and the configuration folder changes with every program's.
+constexpr auto kdeSettingsSettle = 250ms;
 
 Fcitx5Integration::Status detectNow()
 {
@@ -213,20 +217,35 @@ void AppCoordinator::noteKdeSettingsWhenSeen(Fcitx5Bridge *bridge)
 {
     using namespace Fcitx5Integration;
     const Environment env = Environment::current();
-    if (classifyDesktop(env.currentDesktop) != Desktop::Kde)
+    if (env.x11Session || classifyDesktop(env.currentDesktop) != Desktop::Kde)
         return;
-    const auto note = [] {
-        if (QString error; !noteKdeSettings(Environment::current(), &error))
+    // A failure is logged once, not at every change of the configuration folder.
+    const auto note = [lastError = std::make_shared<QString>()] {
+        QString error;
+        if (noteKdeSettings(Environment::current(), &error))
+            error.clear();
+        else if (error != *lastError)
             qWarning() << "Wayland: KDE's settings could not be noted:" << error;
+        *lastError = error;
     };
     note();
-    connect(bridge, &Fcitx5Bridge::connectionChanged, this, [note](bool connected) {
+
+    // One note for a burst of changes, a moment after the first, and none while the bridge handles a message.
+    auto *noteTimer = new QTimer(this);
+    noteTimer->setSingleShot(true);
+    noteTimer->setInterval(kdeSettingsSettle);
+    connect(noteTimer, &QTimer::timeout, this, note);
+    const auto noteSoon = [noteTimer] {
+        if (!noteTimer->isActive())
+            noteTimer->start();
+    };
+    connect(bridge, &Fcitx5Bridge::connectionChanged, noteTimer, [noteSoon](bool connected) {
         if (connected)
-            note();
+            noteSoon();
     });
 
     // KDE's writers, and Fcitx5's, replace a settings file whole, which only its folder tells; another writer may
-    // change it in place.
+    // change it in place. The note itself writes only into the program's data folder.
     auto *watch = new QFileSystemWatcher(this);
     const auto watchFiles = [watch, files = QStringList{kxkbrcPath(env), kwinrcPath(env)}] {
         for (const QString &file : files) {
@@ -237,12 +256,12 @@ void AppCoordinator::noteKdeSettingsWhenSeen(Fcitx5Bridge *bridge)
     if (QFileInfo(env.configHome).isDir())
         watch->addPath(env.configHome);
     watchFiles();
-    const auto look = [note, watchFiles] {
+    const auto look = [noteSoon, watchFiles] {
         watchFiles();
-        note();
+        noteSoon();
     };
-    connect(watch, &QFileSystemWatcher::directoryChanged, this, look);
-    connect(watch, &QFileSystemWatcher::fileChanged, this, look);
+    connect(watch, &QFileSystemWatcher::directoryChanged, noteTimer, look);
+    connect(watch, &QFileSystemWatcher::fileChanged, noteTimer, look);
 }
 
 void AppCoordinator::runFcitx5SetupStep(SetupOpening opening)

@@ -190,26 +190,30 @@ private Q_SLOTS:
 
     void theSetUpWindowRemovesItAndClosesOnWayland_data()
     {
+        QTest::addColumn<QString>("desktop");
         QTest::addColumn<bool>("kwinStartedNone");
         QTest::addColumn<bool>("noneChosenAgain");
         QTest::addColumn<QString>("instructions"); // empty for none
         QTest::newRow("KWin chose Fcitx5 before")
-            << false << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
+            << u"KDE"_s << false << false << u"under Keyboard > Virtual Keyboard. Choose None there"_s;
         QTest::newRow("KWin started no input method before")
-            << true << false
+            << u"KDE"_s << true << false
             << u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None"_s;
-        QTest::newRow("None chosen again before the removal") << true << true << QString();
+        QTest::newRow("None chosen again before the removal") << u"KDE"_s << true << true << QString();
+        // KDE's files in a home that also knows GNOME: GNOME has no Virtual Keyboard page to speak of.
+        QTest::newRow("on GNOME, KWin's files naming Fcitx5") << u"GNOME"_s << false << false << QString();
     }
 
     void theSetUpWindowRemovesItAndClosesOnWayland()
     {
+        QFETCH(QString, desktop);
         QFETCH(bool, kwinStartedNone);
         QFETCH(bool, noneChosenAgain);
         QFETCH(QString, instructions);
         const TestDesktop screen;
         const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
-        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", u"KDE"_s);
-        const Fcitx5Integration::Environment env = m_system->environment(u"KDE"_s, false);
+        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", desktop);
+        const Fcitx5Integration::Environment env = m_system->environment(desktop, false);
         // As the set-up window's first step notes it, and the Virtual Keyboard page then changes it.
         if (kwinStartedNone)
             QVERIFY(Fcitx5Integration::noteKdeSettings(env));

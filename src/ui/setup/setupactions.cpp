@@ -49,8 +49,8 @@ void WaylandSetupDialog::takeStep(const std::function<void()> &step)
     if (QString error; !Fcitx5Integration::noteKdeSettings(m_environment, &error)) {
         qWarning() << "Fcitx5 setup: KDE's settings could not be noted, so the step did not run:" << error;
         MessageDialog::critical(this, tr("Nothing was changed"), asSentence(error),
-                                tr("Tolvane keeps them so that it can give them back. Make that folder writable by "
-                                   "you, then try again."));
+                                tr("Tolvane writes them down first, so that it can give them back when you remove "
+                                   "the set-up. Make the folder of that file writable for you, then try again."));
         return;
     }
     step();
@@ -225,7 +225,8 @@ void WaylandSetupDialog::removeIntegration()
     if (!Autostart::setEnabled(false))
         qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
     QString instructions;
-    switch (kwinLeft) {
+    // Only KDE's own session has the Virtual Keyboard page that the words speak of.
+    switch (m_snapshot.desktop == Desktop::Kde ? kwinLeft : Fcitx5Integration::KWinInputMethodLeft::NotFcitx5) {
     case Fcitx5Integration::KWinInputMethodLeft::SetToNone:
         instructions =
             tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None, as it "

@@ -90,8 +90,9 @@ WaylandSetupDialog::WaylandSetupDialog(Fcitx5Bridge *bridge, const Fcitx5Integra
 {
     buildWindow();
     if (m_bridge) {
-        connect(m_bridge, &Fcitx5Bridge::connectionChanged, this, &WaylandSetupDialog::refresh);
-        connect(m_bridge, &Fcitx5Bridge::groupChanged, this, &WaylandSetupDialog::refresh);
+        // Once the bridge has handled the message: a look notes KDE's settings, and the detection waits for programs.
+        connect(m_bridge, &Fcitx5Bridge::connectionChanged, this, &WaylandSetupDialog::refresh, Qt::QueuedConnection);
+        connect(m_bridge, &Fcitx5Bridge::groupChanged, this, &WaylandSetupDialog::refresh, Qt::QueuedConnection);
     }
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, &WaylandSetupDialog::refresh);

@@ -432,6 +432,8 @@ private Q_SLOTS:
 
         AddonClient addon(Fcitx5Bridge::socketPath());
         addon.sayHello();
+        // The rows follow as soon as the bridge has handled the hello, without waiting for the next look.
+        QCoreApplication::processEvents();
         QCOMPARE(rowTitled(dialog, u"Connect Tolvane to Fcitx5"_s).mark, u"Done"_s);
         QCOMPARE(rowTitled(dialog, title).text,
                  u"Fcitx5 reports its layouts once a text field has the keyboard. Click into one."_s);
