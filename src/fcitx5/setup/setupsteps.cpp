@@ -359,10 +359,25 @@ bool installAddon(const Environment &env, const Status &status, QString *error)
     return outcome.finish(writeChangeRecord(env.recordPath, record), installRecordFailureText(), error);
 }
 
+namespace {
+
+QString noteFailureText(const Environment &env)
+{
+    return u"KDE's keyboard layouts could not be noted, as %1 could not be written"_s.arg(
+        QDir::toNativeSeparators(env.recordPath));
+}
+
+bool onKdeWayland(const Environment &env)
+{
+    return !env.x11Session && classifyDesktop(env.currentDesktop) == Desktop::Kde;
+}
+
+} // namespace
+
 bool noteKdeSettings(const Environment &env, QString *error)
 {
     // A damaged record may be the only list of what the set-up changed; a step sets it aside, a look does not.
-    if (env.x11Session || classifyDesktop(env.currentDesktop) != Desktop::Kde || isDamagedChangeRecord(env.recordPath))
+    if (!onKdeWayland(env) || isDamagedChangeRecord(env.recordPath))
         return true;
     const ChangeRecord record = readChangeRecord(env.recordPath);
     ChangeRecord noted = record;
@@ -376,9 +391,16 @@ bool noteKdeSettings(const Environment &env, QString *error)
     if (noted == record)
         return true;
     if (!writeChangeRecord(env.recordPath, noted))
-        return failWith(error, u"KDE's keyboard layouts could not be noted, as %1 could not be written"_s.arg(
-                                   QDir::toNativeSeparators(env.recordPath)));
+        return failWith(error, noteFailureText(env));
     return true;
+}
+
+bool noteKdeSettingsBeforeStep(const Environment &env, QString *error)
+{
+    // Any step that writes the record sets a damaged one aside; the note comes before the step, so it does that first.
+    if (onKdeWayland(env) && isDamagedChangeRecord(env.recordPath) && !writeChangeRecord(env.recordPath, {}))
+        return failWith(error, noteFailureText(env));
+    return noteKdeSettings(env, error);
 }
 
 bool hasTraces(const Environment &env)

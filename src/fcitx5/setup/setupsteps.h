@@ -36,6 +36,9 @@ bool installAddon(const Environment &env, const Status &status, QString *error =
 ///
 /// A note is no change of the set-up's: a record that holds nothing else leaves no trace for the removal.
 bool noteKdeSettings(const Environment &env, QString *error = nullptr);
+/// The note that comes before a step of the set-up window: a damaged record is first set aside, as the step would, so
+/// that the step never runs without the note.
+bool noteKdeSettingsBeforeStep(const Environment &env, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: a record of changes (or a damaged one), an addon file or a marked
 /// block.

@@ -46,7 +46,7 @@ void WaylandSetupDialog::takeStep(const std::function<void()> &step)
 {
     // Before the step, which may lead to KWin starting Fcitx5, and Fcitx5 rewriting KDE's layouts at once: without the
     // note, nothing could give them back.
-    if (QString error; !Fcitx5Integration::noteKdeSettings(m_environment, &error)) {
+    if (QString error; !Fcitx5Integration::noteKdeSettingsBeforeStep(m_environment, &error)) {
         qWarning() << "Fcitx5 setup: KDE's settings could not be noted, so the step did not run:" << error;
         MessageDialog::critical(this, tr("Nothing was changed"), asSentence(error),
                                 tr("Tolvane writes them down first, so that it can give them back when you remove "

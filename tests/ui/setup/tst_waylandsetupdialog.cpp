@@ -27,7 +27,7 @@ using namespace Fcitx5Integration;
 namespace {
 
 /// What the home held before the program first looked at this KDE Wayland session.
-enum class Before { Nothing, RecordWithoutKWinsChoices, X11SetUp, UnwritableDataFolder };
+enum class Before { Nothing, RecordWithoutKWinsChoices, X11SetUp, DamagedRecord, UnwritableDataFolder };
 
 /// KDE's own reader of its settings files, of Plasma 6 or 5: what KDE makes of the key.
 QString readByKde(const QString &path, const QString &group, const QString &key)
@@ -549,6 +549,10 @@ private Q_SLOTS:
         QTest::newRow("a record begun in a KDE X11 session")
             << Before::X11SetUp << QStringList{u"open"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s}
             << KWinInputMethodLeft::SetToNone << QString();
+        QTest::newRow("a damaged record, then Fcitx 5 chosen after a step")
+            << Before::DamagedRecord
+            << QStringList{u"open"_s, u"Open settings"_s, u"Fcitx 5"_s, u"Check again"_s, u"Install"_s}
+            << KWinInputMethodLeft::SetToNone << QString();
         QTest::newRow("a data folder that cannot be written")
             << Before::UnwritableDataFolder << QStringList{u"open"_s, u"Open settings"_s}
             << KWinInputMethodLeft::NotFcitx5
@@ -586,6 +590,9 @@ private Q_SLOTS:
             QVERIFY(installAddon(x11, detect(x11, false)));
             break;
         }
+        case Before::DamagedRecord:
+            writeFile(env.recordPath, "{\"files\": [");
+            break;
         case Before::UnwritableDataFolder:
             break;
         }
