@@ -150,6 +150,12 @@ void MismatchDetector::selectionHandled()
     reset();
 }
 
+void MismatchDetector::startNewWord()
+{
+    m_typing = {};
+    m_run = {};
+}
+
 void MismatchDetector::setExcluded(bool excluded)
 {
     if (std::exchange(m_excluded, excluded) != excluded)

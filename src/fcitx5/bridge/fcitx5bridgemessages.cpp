@@ -3,6 +3,7 @@
 #include "fcitx5/bridge/bridgewire.h"
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/protocol/codec.h"
+#include "input/keysyms.h"
 
 #include <QDebug>
 
@@ -61,6 +62,8 @@ void Fcitx5Bridge::handleMessage(const Message &message)
 
     if (is(message, tolvane_bridge::kKey)) {
         handleKey(message);
+    } else if (is(message, tolvane_bridge::kCaret)) {
+        handleCaret(message);
     } else if (is(message, tolvane_bridge::kFocus)) {
         handleFocus(message);
     } else if (is(message, tolvane_bridge::kBlur)) {
@@ -153,6 +156,20 @@ void Fcitx5Bridge::handleKey(const Message &message)
     }
     const QString text = textField(message, "text");
     Q_EMIT keyReceived(context, text, textField(message, "im"), booleanField(message, "physical"));
+    uint keysym = 0;
+    uint states = 0;
+    if (text.isEmpty() && numberField(message, "sym", &keysym) && numberField(message, "states", &states)
+        && movesCaret(keysym, states)) {
+        Q_EMIT caretMoved(context);
+    }
+}
+
+void Fcitx5Bridge::handleCaret(const Message &message)
+{
+    const quint64 context = contextField(message);
+    const auto known = m_contexts.constFind(context);
+    if ((known == m_contexts.cend() || !known->sensitive) && !isOwnProgram(context))
+        Q_EMIT caretMoved(context);
 }
 
 void Fcitx5Bridge::handleInputMethod(const Message &message)
