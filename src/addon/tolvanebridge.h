@@ -51,7 +51,6 @@ private:
     void afterInputMethod(const fcitx::KeyEvent &event);
     void onCommit(const fcitx::CommitStringEvent &event);
     void onFocusLost(fcitx::InputContext *context);
-    void onReset(fcitx::InputContext *context);
     void sendKey(const KeyAssembler::Key &key);
     void sendFocus(fcitx::InputContext *context);
     void sendIm(fcitx::InputContext *context);

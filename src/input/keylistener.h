@@ -37,8 +37,8 @@ Q_SIGNALS:
     void physicalKeyPressed();
     /// The text may be empty; the key code and the layout's handle are 0 when unknown.
     void keyPressed(int keyCode, const QString &keyText, quintptr layoutHandle);
-    /// The caret may have left the word being typed, other than by typing into it: a cursor key, a shortcut such as
-    /// Ctrl+V, a click that the field told of. After the keyPressed() of that key.
+    /// A key that typed nothing moved the caret or changed the text: a cursor key, or a shortcut such as Ctrl+V.
+    /// After the keyPressed() of that key.
     void caretMoved();
     /// A button of the pointer, not its wheel: a click may have moved the caret.
     void pointerPressed();

@@ -89,8 +89,8 @@ public:
 Q_SIGNALS:
     void connectionChanged(bool connected);
     void keyReceived(qulonglong context, const QString &text, const QString &inputMethod, bool physical);
-    /// The caret may have left the word being typed, by a key that typed nothing or as the field said; after the
-    /// keyReceived() of that key.
+    /// A key that typed nothing moved the caret or changed the text, as a cursor key or Ctrl+V does; after its
+    /// keyReceived().
     void caretMoved(qulonglong context);
     /// Never for an ignored context; 0 when the focused one lost the focus.
     void focusChanged(qulonglong context);
@@ -121,7 +121,6 @@ private:
     void handleFocus(const tolvane_bridge::Message &message);
     void handleBlur(const tolvane_bridge::Message &message);
     void handleKey(const tolvane_bridge::Message &message);
-    void handleCaret(const tolvane_bridge::Message &message);
     void handleInputMethod(const tolvane_bridge::Message &message);
     void handleResult(const tolvane_bridge::Message &message);
     void handleSurrounding(const tolvane_bridge::Message &message);

@@ -62,8 +62,6 @@ void Fcitx5Bridge::handleMessage(const Message &message)
 
     if (is(message, tolvane_bridge::kKey)) {
         handleKey(message);
-    } else if (is(message, tolvane_bridge::kCaret)) {
-        handleCaret(message);
     } else if (is(message, tolvane_bridge::kFocus)) {
         handleFocus(message);
     } else if (is(message, tolvane_bridge::kBlur)) {
@@ -162,14 +160,6 @@ void Fcitx5Bridge::handleKey(const Message &message)
         && movesCaret(keysym, states)) {
         Q_EMIT caretMoved(context);
     }
-}
-
-void Fcitx5Bridge::handleCaret(const Message &message)
-{
-    const quint64 context = contextField(message);
-    const auto known = m_contexts.constFind(context);
-    if ((known == m_contexts.cend() || !known->sensitive) && !isOwnProgram(context))
-        Q_EMIT caretMoved(context);
 }
 
 void Fcitx5Bridge::handleInputMethod(const Message &message)

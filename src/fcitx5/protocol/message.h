@@ -33,7 +33,6 @@ inline constexpr char kFocus[] = "FOCUS";
 inline constexpr char kIm[] = "IM";
 inline constexpr char kBlur[] = "BLUR";
 inline constexpr char kKey[] = "KEY";
-inline constexpr char kCaret[] = "CARET";
 inline constexpr char kHotkey[] = "HOTKEY";
 inline constexpr char kResult[] = "RESULT";
 inline constexpr char kSurrounding[] = "SURROUNDING";

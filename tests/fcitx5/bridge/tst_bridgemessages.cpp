@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(!m_bridge->focusIsSensitive());
     }
 
-    void keysAndFieldsTellOfTheCaret()
+    void keysThatMoveTheCaret()
     {
         const QSignalSpy moves(m_bridge.get(), &Fcitx5Bridge::caretMoved);
         QList<int> order;
@@ -108,14 +108,7 @@ private Q_SLOTS:
         keyWith("", "65027", "0"); // AltGr
         key("1", "");              // From an addon that does not tell the key
         QCOMPARE(moves.size(), 2);
-
-        tell("CARET", {{"ctx", "1"}});
-        QCOMPARE(QList<QVariantList>(moves).last(), QVariantList({1U}));
-        focus("2", "editor", "password");
-        tell("CARET", {{"ctx", "2"}});
-        focus("3", "zemto-tolvane");
-        tell("CARET", {{"ctx", "3"}});
-        QCOMPARE(moves.size(), 3);
+        QCOMPARE(QList<QVariantList>(moves), QList<QVariantList>({{1U}, {1U}}));
     }
 
     void ownWindowsAreNeverCurrent()
