@@ -135,6 +135,17 @@ private Q_SLOTS:
         QCOMPARE(heard(), "\b||\x7F\x7F|||||");
     }
 
+    /// Control held while the layout switches is no shortcut; AltGr and the locks choose what the next key types.
+    void layoutAndLockKeysLeaveTheWord()
+    {
+        desktop().setLayouts({"us", "ru"}, "grp:ctrl_shift_toggle,lv3:ralt_switch");
+        connect(m_listener.get(), &KeyListener::caretMoved, this, [this] { m_text += u'|'; });
+        for (const char *keys : {"Ctrl+Shift", "Shift+Ctrl", "AltGr", "Ctrl+AltGr", "Caps_Lock", "Caps_Lock",
+                                 "Num_Lock", "Num_Lock", "Ctrl+Left"})
+            keyboard().tap(keys);
+        QCOMPARE(heard(), "|");
+    }
+
     void clicksButNotTheWheel()
     {
         const QSignalSpy presses(m_listener.get(), &KeyListener::pointerPressed);
