@@ -2,7 +2,8 @@
 // HELLO and then every part of the input, cut at the byte 0x1E, as one frame. The placeholders $W, $R, $S, $P and $G
 // stand for the ids of the switch, replace, surrounding, primary and group requests the program has just made, so
 // that replies can match them. The bridge must take every stream, drop the connection at the first fault, never
-// pass on a key of a field that the addon called sensitive, and a selection cut from a field's text lies in that text.
+// pass on a key of a field that the addon called sensitive, tell of a moved caret only after a key that typed
+// nothing, and a selection cut from a field's text lies in that text.
 
 #include "fuzzing.h"
 
@@ -49,6 +50,10 @@ struct Harness
                          [this](qulonglong context, const QString &text, const QString &, bool) {
                              keys.append({context, text});
                          });
+        // Only for a key passed on just before it.
+        QObject::connect(&bridge, &Fcitx5Bridge::caretMoved, [this](qulonglong context) {
+            FUZZ_CHECK(!keys.isEmpty() && keys.last().first == context && keys.last().second.isEmpty());
+        });
     }
 
     template<typename Condition>

@@ -61,6 +61,8 @@ bool KeyAssembler::begin(std::uint64_t context, bool isPhysical, const std::stri
     im = inputMethod;
     text.clear();
     passedText.clear();
+    passedKeysym = 0;
+    passedStates = 0;
     return hadKey;
 }
 
@@ -72,17 +74,25 @@ bool KeyAssembler::absorb(std::uint64_t context, const std::string &commit)
     return true;
 }
 
-bool KeyAssembler::passedOn(std::uint64_t context, const std::string &keyText)
+bool KeyAssembler::passedOn(std::uint64_t context, const std::string &keyText, std::uint32_t keysym,
+                            std::uint32_t states)
 {
     if (!active || context != ctx)
         return false;
     passedText = keyText;
+    passedKeysym = keysym;
+    passedStates = states;
     return true;
 }
 
 KeyAssembler::Key KeyAssembler::finished() const
 {
-    return {ctx, text.empty() ? passedText : text, physical, im};
+    Key key{ctx, text.empty() ? passedText : text, physical, im};
+    if (key.text.empty()) {
+        key.keysym = passedKeysym;
+        key.states = passedStates;
+    }
+    return key;
 }
 
 bool KeyAssembler::flush(Key *out)

@@ -106,6 +106,10 @@ void AppCoordinator::wireKeyListener()
     connect(listener, &KeyListener::physicalKeyPressed, &m_mainWindow, &MainWindow::dismissTransientInfoToast,
             Qt::QueuedConnection);
     connect(listener, &KeyListener::keyPressed, this, &AppCoordinator::handleKey, Qt::QueuedConnection);
+    // Behind the keys before it.
+    for (const auto signal : {&KeyListener::caretMoved, &KeyListener::pointerPressed})
+        connect(
+            listener, signal, this, [this] { m_detector.startNewWord(); }, Qt::QueuedConnection);
 }
 
 void AppCoordinator::wireDetector()

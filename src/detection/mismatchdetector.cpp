@@ -108,10 +108,8 @@ void MismatchDetector::setClock(Clock clock)
 
 void MismatchDetector::setActiveLayout(const QString &layoutCode, quintptr layoutHandle)
 {
-    if (!m_model.setActiveLayout(layoutCode, layoutHandle))
-        return;
-    m_typing = {};
-    m_run = {};
+    if (m_model.setActiveLayout(layoutCode, layoutHandle))
+        startNewWord();
 }
 
 void MismatchDetector::setInstalledLayouts(const QStringList &layoutCodes)
@@ -134,8 +132,7 @@ void MismatchDetector::setImeState(bool open, bool native)
 
 void MismatchDetector::reset()
 {
-    m_typing = {};
-    m_run = {};
+    startNewWord();
     m_imeWordCount = 0;
     m_lastFired.clear();
 }
@@ -148,6 +145,12 @@ void MismatchDetector::resetForFocusChange()
 void MismatchDetector::selectionHandled()
 {
     reset();
+}
+
+void MismatchDetector::startNewWord()
+{
+    m_typing = {};
+    m_run = {};
 }
 
 void MismatchDetector::setExcluded(bool excluded)

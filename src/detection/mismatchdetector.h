@@ -69,6 +69,10 @@ public Q_SLOTS:
     void resetForFocusChange();
     void selectionHandled();
 
+    /// The caret has left the word being typed, or the text around it changed: the next letter begins another word,
+    /// and no word before it counts towards a run. The warnings given are remembered.
+    void startNewWord();
+
     /// While excluded, every key is ignored.
     void setExcluded(bool excluded);
     bool isExcluded() const { return m_excluded; }

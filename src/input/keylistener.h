@@ -37,6 +37,11 @@ Q_SIGNALS:
     void physicalKeyPressed();
     /// The text may be empty; the key code and the layout's handle are 0 when unknown.
     void keyPressed(int keyCode, const QString &keyText, quintptr layoutHandle);
+    /// A key that typed nothing moved the caret or changed the text: a cursor key, or a shortcut such as Ctrl+V.
+    /// After the keyPressed() of that key.
+    void caretMoved();
+    /// A button of the pointer, not its wheel: a click may have moved the caret.
+    void pointerPressed();
     /// The message is for the user.
     void error(const QString &errorMessage);
     void hookHealthChanged(bool alive, qlonglong lastEventAgeMs, int reinstallCount);

@@ -31,6 +31,17 @@ bool isTextualKeysym(Keysym keysym)
            && !isBetween(keysym, XKB_KEY_Home, XKB_KEY_Break) && !isBetween(keysym, XKB_KEY_KP_F1, XKB_KEY_KP_F4);
 }
 
+bool movesCaret(Keysym keysym, uint modifiers)
+{
+    constexpr uint control = 1 << 2;
+    if (keysym == XKB_KEY_NoSymbol || isModifierKeysym(keysym))
+        return false;
+    return (modifiers & control) != 0 || isBetween(keysym, XKB_KEY_Home, XKB_KEY_Begin)
+           || isBetween(keysym, XKB_KEY_KP_Home, XKB_KEY_KP_Delete) || keysym == XKB_KEY_Insert
+           || keysym == XKB_KEY_Undo || keysym == XKB_KEY_Redo || keysym == XKB_KEY_XF86Paste
+           || keysym == XKB_KEY_XF86Cut;
+}
+
 bool isKeypadKeysym(Keysym keysym)
 {
     return isBetween(keysym, XKB_KEY_KP_Space, XKB_KEY_KP_Equal);

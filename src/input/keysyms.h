@@ -12,6 +12,10 @@ QString keysymText(Keysym keysym);
 bool isModifierKeysym(Keysym keysym);
 /// Whether the key may add to a text or take from it: not a modifier, a function key or a cursor key.
 bool isTextualKeysym(Keysym keysym);
+/// Whether a key that typed nothing moved the caret or changed the text: a cursor or editing key, or a Control chord
+/// such as Ctrl+V. \a modifiers are those that had no part in choosing the keysym, with Control as 4, as X and Fcitx5
+/// have it.
+bool movesCaret(Keysym keysym, uint modifiers);
 bool isKeypadKeysym(Keysym keysym);
 /// What the desktop's keys for switching the layout produce.
 bool isGroupSwitchKeysym(Keysym keysym);

@@ -381,6 +381,19 @@ private Q_SLOTS:
         desktop().keyboard().tap("Ctrl+BackSpace");
         COMPARE_EVENTUALLY(peer.keyTexts().size(), 7);
         QCOMPARE(peer.keyTexts().mid(5), QStringList({"", "\u007F"}));
+
+        // A key without text goes with its keysym and modifiers, by which the program tells a cursor key or a
+        // shortcut; a key with text goes without.
+        desktop().keyboard().tap("Left");
+        desktop().keyboard().tap("Ctrl+A");
+        COMPARE_EVENTUALLY(peer.keyTexts().size(), 10);
+        QStringList keys;
+        for (const Message &key : peer.received()) {
+            if (key.type == kKey)
+                keys.append(valueOf(key, "sym") + ':' + valueOf(key, "states"));
+        }
+        // Control+ф: the Russian keyboard is still on.
+        QCOMPARE(keys.mid(4), QStringList({":", "65507:0", ":", "65361:0", "65507:0", "1734:4"}));
     }
 
     /// Under a layout other than the group's own, Fcitx5 makes a key's modifiers anew from what the X server last told
@@ -593,6 +606,7 @@ private Q_SLOTS:
         });
         desktop().keyboard().tap("Ctrl+Alt+Shift+L");
         desktop().keyboard().type("gtksecret");
+        desktop().keyboard().tap("Left");
         // The input method follows the focus report, in the same or a later read.
         VERIFY_EVENTUALLY(std::any_of(peer.received().begin(), peer.received().end(), [&](const Message &message) {
             return message.type == kIm && message.get("ctx") == ctx;

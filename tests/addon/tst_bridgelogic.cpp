@@ -67,6 +67,24 @@ private Q_SLOTS:
         assembler.passedOn(7, "");
         assembler.flush(&key);
         QCOMPARE(bytes(key.text), "");
+        QCOMPARE(key.keysym, 0u);
+
+        // The key itself goes with the report only when it typed nothing, as a cursor key or a shortcut.
+        constexpr std::uint32_t left = 0xFF51;
+        assembler.begin(7, true, "keyboard-us", &key);
+        assembler.passedOn(7, "", left, 1);
+        assembler.flush(&key);
+        QCOMPARE(key.keysym, left);
+        QCOMPARE(key.states, 1u);
+        assembler.begin(7, true, "keyboard-us", &key);
+        assembler.passedOn(7, "a", 'a', 0);
+        assembler.flush(&key);
+        QCOMPARE(key.keysym, 0u);
+        assembler.begin(7, true, "keyboard-ru", &key);
+        assembler.absorb(7, "ф");
+        assembler.passedOn(7, "", 'a', 4);
+        assembler.flush(&key);
+        QCOMPARE(key.keysym, 0u);
 
         // Without a key there is nothing to absorb: such a commit is reported on its own.
         QVERIFY(!assembler.absorb(7, "z"));

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -146,6 +147,102 @@ private Q_SLOTS:
         QVERIFY(program.log().contains("Fcitx5 bridge: input method keyboard-ru"));
 
         field->typeAndWait("ghbdtn", "привет");
+    }
+
+    /// After a key or a click that moves the caret or changes the text without typing, the next word is judged on its
+    /// own; keys that do neither leave the word as it was.
+    void aWordBeginsWhereTheCaretWent_data()
+    {
+        QTest::addColumn<bool>("throughFcitx5");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");   ///< Tapped one after another; "click" clicks into the field's left end.
+        QTest::addColumn<QString>("shown");  ///< The field's text after them.
+        QTest::addColumn<int>("cursor");     ///< And its cursor.
+        QTest::addColumn<QString>("after");  ///< Typed then.
+        QTest::addColumn<QString>("judged"); ///< The word that the card names.
+        for (const bool throughFcitx5 : {false, true}) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", throughFcitx5 ? "Fcitx5" : "X11", name) << throughFcitx5;
+            };
+            row("select all and BackSpace") << "lf"
+                                            << "Ctrl+A BackSpace"
+                                            << "" << 0 << "ghbdtn "
+                                            << "ghbdtn";
+            row("arrows") << "lf"
+                          << "Left Left"
+                          << "lf" << 0 << "ghbdtn "
+                          << "ghbdtn";
+            row("Home") << "ujl"
+                        << "Home"
+                        << "ujl" << 0 << "ghbdtn "
+                        << "ghbdtn";
+            row("Ctrl+V") << "lf"
+                          << "Ctrl+V"
+                          << "lfand " << 6 << "ghbdtn "
+                          << "ghbdtn";
+            row("a click into the field") << "lf"
+                                          << "click"
+                                          << "lf" << 0 << "ghbdtn "
+                                          << "ghbdtn";
+            row("Shift alone") << "gh"
+                               << "Shift"
+                               << "gh" << 2 << "bdtn "
+                               << "ghbdtn";
+            row("Control alone") << "gh"
+                                 << "Ctrl"
+                                 << "gh" << 2 << "bdtn "
+                                 << "ghbdtn";
+            row("Alt alone") << "gh"
+                             << "Alt"
+                             << "gh" << 2 << "bdtn "
+                             << "ghbdtn";
+            // Fcitx5 and GNOME switch the layout with Super+Space.
+            row("Super of the layout switch") << "gh"
+                                              << "Meta"
+                                              << "gh" << 2 << "bdtn "
+                                              << "ghbdtn";
+            row("the hotkeys' modifiers") << "gh"
+                                          << "Ctrl+Alt+Shift"
+                                          << "gh" << 2 << "bdtn "
+                                          << "ghbdtn";
+        }
+    }
+
+    void aWordBeginsWhereTheCaretWent()
+    {
+        QFETCH(bool, throughFcitx5);
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(int, cursor);
+        QFETCH(QString, after);
+        QFETCH(QString, judged);
+        QGuiApplication::clipboard()->setText("and ");
+        std::optional<FcitxDaemon> daemon;
+        if (throughFcitx5)
+            daemon.emplace();
+        RunningProgram program;
+        if (throughFcitx5)
+            VERIFY_EVENTUALLY(isConnected(program));
+        const std::unique_ptr<Field> field = throughFcitx5 ? reportedField(program) : std::make_unique<Field>();
+
+        field->typeAndWait(before, before);
+        for (const QString &key : keys.split(' ')) {
+            if (key == "click")
+                desktop().click(field->mapToGlobal(QPoint(1, field->height() / 2)));
+            else
+                keyboard().tap(key);
+        }
+        VERIFY_EVENTUALLY(field->text() == shown && field->cursorPosition() == cursor);
+        // Where the cursor is, and one key at a time, as typeAndWait() does at the end.
+        for (const Stroke stroke : strokesFor(after, "us")) {
+            const qsizetype length = field->text().size();
+            keyboard().type(stroke);
+            waitUntil("the field shows the key", [&] { return field->text().size() > length; });
+        }
+        QCOMPARE(field->text(), QString(shown).insert(cursor, after));
+        QVERIFY(program.shows("You typed\n" + judged + '\n'));
+        QCOMPARE(program.log().count("Mismatch:"), 1);
     }
 
     void eachKeyIsHeardOnce()

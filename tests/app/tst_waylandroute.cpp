@@ -116,6 +116,23 @@ private Q_SLOTS:
         QCOMPARE(field.finish(), "ghbdtn привет");
     }
 
+    void aClearedFieldStartsAFreshWord()
+    {
+        const SwaySession session;
+        const FcitxDaemon daemon;
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        RunningProgram program;
+        VERIFY_EVENTUALLY(isConnected(program));
+        const WaylandField field;
+        waitForField(program, daemon);
+        typeInField(daemon, "lf");
+        keyboard().tap("Ctrl+A");
+        keyboard().tap("BackSpace");
+        typeAWrongWord(program, daemon);
+        QVERIFY(program.log().contains("Mismatch: 6-char word")); // Not "lghbdtn".
+        QVERIFY(fieldHolds("ghbdtn "));
+    }
+
     /// The field tells Fcitx5 of no selection; the addon finds it in the primary selection, at the cursor.
     void aSelectionIsReplacedInPlace()
     {

@@ -163,6 +163,18 @@ private Q_SLOTS:
         QCOMPARE(type("dtn "), "");
     }
 
+    void aNewWordWhereTheCaretWent()
+    {
+        type("yt ");
+        m_detector->startNewWord();
+        QCOMPARE(type("yt "), ""); // No run of two.
+        type("lf");
+        m_detector->startNewWord();
+        QCOMPARE(type("ghbdtn "), "привет");
+        m_detector->startNewWord();
+        QCOMPARE(type("ghbdtn "), ""); // The warning is not given again at once.
+    }
+
     void hearsNothingWhileExcluded()
     {
         const QSignalSpy keys(&*m_detector, &MismatchDetector::inputObserved);

@@ -89,6 +89,9 @@ public:
 Q_SIGNALS:
     void connectionChanged(bool connected);
     void keyReceived(qulonglong context, const QString &text, const QString &inputMethod, bool physical);
+    /// A key that typed nothing moved the caret or changed the text, as a cursor key or Ctrl+V does; after its
+    /// keyReceived().
+    void caretMoved(qulonglong context);
     /// Never for an ignored context; 0 when the focused one lost the focus.
     void focusChanged(qulonglong context);
     /// That of the current context.

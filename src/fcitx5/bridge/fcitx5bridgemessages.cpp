@@ -3,6 +3,7 @@
 #include "fcitx5/bridge/bridgewire.h"
 #include "fcitx5/bridge/fcitx5bridge.h"
 #include "fcitx5/protocol/codec.h"
+#include "input/keysyms.h"
 
 #include <QDebug>
 
@@ -153,6 +154,12 @@ void Fcitx5Bridge::handleKey(const Message &message)
     }
     const QString text = textField(message, "text");
     Q_EMIT keyReceived(context, text, textField(message, "im"), booleanField(message, "physical"));
+    uint keysym = 0;
+    uint states = 0;
+    if (text.isEmpty() && numberField(message, "sym", &keysym) && numberField(message, "states", &states)
+        && movesCaret(keysym, states)) {
+        Q_EMIT caretMoved(context);
+    }
 }
 
 void Fcitx5Bridge::handleInputMethod(const Message &message)

@@ -21,6 +21,10 @@ Fcitx5KeyListener::Fcitx5KeyListener(Fcitx5Bridge *bridge, QObject *parent)
         if (context != 0 && m_started)
             Q_EMIT activeWindowChanged();
     });
+    connect(bridge, &Fcitx5Bridge::caretMoved, this, [this] {
+        if (m_started)
+            Q_EMIT caretMoved();
+    });
     connect(bridge, &Fcitx5Bridge::inputMethodChanged, this, [this] {
         if (m_started)
             Q_EMIT activeLayoutChanged();

@@ -40,10 +40,16 @@ void X11Fcitx5KeyListener::connectX11Half()
         if (!usesFcitx5())
             reportPhysicalKeyPressed();
     });
+    connect(m_x11, &KeyListener::caretMoved, this, [this] {
+        if (!usesFcitx5())
+            Q_EMIT caretMoved();
+    });
     connect(m_x11, &KeyListener::activeLayoutChanged, this, [this] {
         if (!usesFcitx5())
             Q_EMIT activeLayoutChanged();
     });
+    // The X server hears the pointer on either side; a field need not tell Fcitx5 of a click.
+    connect(m_x11, &KeyListener::pointerPressed, this, &KeyListener::pointerPressed);
     connect(m_x11, &KeyListener::activeWindowChanged, this, &KeyListener::activeWindowChanged);
     connect(m_x11, &KeyListener::activeWorkspaceChanged, this, &KeyListener::activeWorkspaceChanged);
     connect(m_x11, &KeyListener::hookHealthChanged, this, &KeyListener::hookHealthChanged);
@@ -60,6 +66,10 @@ void X11Fcitx5KeyListener::connectFcitx5Half()
     connect(m_fcitx5, &KeyListener::physicalKeyPressed, this, [this] {
         if (usesFcitx5())
             reportPhysicalKeyPressed();
+    });
+    connect(m_fcitx5, &KeyListener::caretMoved, this, [this] {
+        if (usesFcitx5())
+            Q_EMIT caretMoved();
     });
     connect(m_fcitx5, &KeyListener::activeLayoutChanged, this, [this] {
         if (usesFcitx5())

@@ -83,6 +83,10 @@ std::optional<X11Connection::KeyEvent> X11Connection::keyEvent(XEvent *event) co
         const int deviceId = raw.sourceid != 0 ? raw.sourceid : raw.deviceid;
         return KeyEvent{KeyEvent::Type::RawPress, raw.detail, deviceId, (raw.flags & XIKeyRepeat) != 0, 0};
     }
+    if (cookie.evtype == XI_RawButtonPress) {
+        const auto &raw = *static_cast<const XIRawEvent *>(cookie.data);
+        return KeyEvent{KeyEvent::Type::RawButtonPress, raw.detail, raw.sourceid, false, 0};
+    }
     if (cookie.evtype == XI_KeyPress || cookie.evtype == XI_KeyRelease) {
         const auto &key = *static_cast<const XIDeviceEvent *>(cookie.data);
         const auto type = cookie.evtype == XI_KeyPress ? KeyEvent::Type::Press : KeyEvent::Type::Release;

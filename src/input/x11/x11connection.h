@@ -18,10 +18,11 @@ public:
 
     struct KeyEvent
     {
-        enum class Type { RawPress, Press, Release };
+        /// A raw button press, of the pointer, comes only to those who ask for it.
+        enum class Type { RawPress, Press, Release, RawButtonPress };
 
         Type type;
-        int keyCode;
+        int keyCode;  ///< The button's number for a button.
         int deviceId; ///< Of the keyboard that it came from, not of its master.
         bool repeat;
         uint modifiers; ///< 0 in a raw event.

@@ -85,6 +85,32 @@ private Q_SLOTS:
         QVERIFY(!m_bridge->focusIsSensitive());
     }
 
+    void keysThatMoveTheCaret()
+    {
+        const QSignalSpy moves(m_bridge.get(), &Fcitx5Bridge::caretMoved);
+        QList<int> order;
+        connect(m_bridge.get(), &Fcitx5Bridge::keyReceived, this, [&] { order.append(1); });
+        connect(m_bridge.get(), &Fcitx5Bridge::caretMoved, this, [&] { order.append(2); });
+        focus("1", "editor");
+        const auto keyWith = [&](const char *text, const char *keysym, const char *states) {
+            tell("KEY", {{"ctx", "1"},
+                         {"text", text},
+                         {"im", "keyboard-us"},
+                         {"physical", "1"},
+                         {"sym", keysym},
+                         {"states", states}});
+        };
+        keyWith("", "65361", "0"); // Left
+        keyWith("", "97", "4");    // Ctrl+A
+        QCOMPARE(order, QList<int>({1, 2, 1, 2}));
+        keyWith("", "65505", "0"); // Shift
+        keyWith("", "65507", "4"); // Control, which holds itself
+        keyWith("", "65027", "0"); // AltGr
+        key("1", "");              // From an addon that does not tell the key
+        QCOMPARE(moves.size(), 2);
+        QCOMPARE(QList<QVariantList>(moves), QList<QVariantList>({{1U}, {1U}}));
+    }
+
     void ownWindowsAreNeverCurrent()
     {
         const QSignalSpy keys(m_bridge.get(), &Fcitx5Bridge::keyReceived);

@@ -8,6 +8,7 @@
 #include "testing/testdesktop.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -22,6 +23,8 @@ public:
         connect(listener, &KeyListener::keyPressed, this, [this](int code, const QString &text, quintptr handle) {
             events.append(QString("key %1 %2 %3").arg(code).arg(text).arg(handle, 0, 16));
         });
+        connect(listener, &KeyListener::caretMoved, this, [this] { events.append("caret"); });
+        connect(listener, &KeyListener::pointerPressed, this, [this] { events.append("pointer"); });
         connect(listener, &KeyListener::activeWindowChanged, this, [this] { events.append("window"); });
         connect(listener, &KeyListener::activeLayoutChanged, this, [this] { events.append("layout"); });
         connect(listener, &KeyListener::hookHealthChanged, this,
@@ -177,6 +180,15 @@ private Q_SLOTS:
         QVERIFY(listener.isRunning());
         QCOMPARE(heard.take().filter("key"), QStringList({"key 0 b 409"}));
 
+        // So does a key that moves the caret; a click is heard by the X server alone.
+        desktop().keyboard().tap("Left");
+        tell(*addon, *bridge, "KEY",
+             {{"ctx", "1"}, {"text", ""}, {"im", "keyboard-us"}, {"physical", "1"}, {"sym", "65361"}, {"states", "0"}});
+        desktop().click({5, 5});
+        VERIFY_EVENTUALLY(x11Keys.size() == 3 && heard.events.contains("pointer"));
+        QCOMPARE(heard.take().filter(QRegularExpression("key|caret|pointer")),
+                 QStringList({"key 0  409", "caret", "pointer"}));
+
         QTest::ignoreMessage(QtInfoMsg, "X11: Fcitx5 disconnected; keys and layouts come from the X server.");
         addon.reset();
         VERIFY_EVENTUALLY(!listener.usesFcitx5());
@@ -185,6 +197,8 @@ private Q_SLOTS:
         desktop().keyboard().tap("c");
         VERIFY_EVENTUALLY(heard.events.contains("key 54 c 409"));
         QCOMPARE(heard.take().filter("key"), QStringList({"key 54 c 409"}));
+        desktop().keyboard().tap("Home");
+        VERIFY_EVENTUALLY(heard.events.contains("caret"));
         QVERIFY(listener.isRunning());
         QCOMPARE(listener.injectedTotal(), 0);
     }

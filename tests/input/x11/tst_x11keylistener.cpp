@@ -13,6 +13,8 @@
 
 #include <thread>
 
+#include <X11/extensions/XTest.h>
+
 class TestX11KeyListener : public QObject
 {
     Q_OBJECT
@@ -123,9 +125,36 @@ private Q_SLOTS:
 
     void editingKeysAndShortcuts()
     {
-        for (const char *keys : {"BackSpace", "Ctrl+A", "Left", "F5", "Ctrl+BackSpace", "Delete"})
+        X11Hotkeys hotkeys;
+        QVERIFY(hotkeys.registerHotkey(1, HotkeyFlag::ctrl | HotkeyFlag::alt, 'K'));
+        // A move of the caret after the key's own text, which it follows.
+        connect(m_listener.get(), &KeyListener::caretMoved, this, [this] { m_text += u'|'; });
+        for (const char *keys : {"BackSpace", "Ctrl+A", "Left", "F5", "Ctrl+BackSpace", "Delete", "Home", "Shift",
+                                 "Ctrl", "Alt", "Meta", "Shift+End", "Ctrl+V", "Ctrl+Alt+K", "Next", "KP_Home"})
             keyboard().tap(keys);
-        QCOMPARE(heard(), "\b\x7F\x7F");
+        QCOMPARE(heard(), "\b||\x7F\x7F|||||");
+    }
+
+    /// Control held while the layout switches is no shortcut; AltGr and the locks choose what the next key types.
+    void layoutAndLockKeysLeaveTheWord()
+    {
+        desktop().setLayouts({"us", "ru"}, "grp:ctrl_shift_toggle,lv3:ralt_switch");
+        connect(m_listener.get(), &KeyListener::caretMoved, this, [this] { m_text += u'|'; });
+        for (const char *keys : {"Ctrl+Shift", "Shift+Ctrl", "AltGr", "Ctrl+AltGr", "Caps_Lock", "Caps_Lock",
+                                 "Num_Lock", "Num_Lock", "Ctrl+Left"})
+            keyboard().tap(keys);
+        QCOMPARE(heard(), "|");
+    }
+
+    void clicksButNotTheWheel()
+    {
+        const QSignalSpy presses(m_listener.get(), &KeyListener::pointerPressed);
+        XTestFakeButtonEvent(desktop().display(), 4, True, CurrentTime);
+        XTestFakeButtonEvent(desktop().display(), 4, False, CurrentTime);
+        desktop().click({5, 5});
+        desktop().click({6, 6});
+        catchUp();
+        QCOMPARE(presses.size(), 2);
     }
 
     void deadKeyEndsWithTheLayoutOrTheListening()
