@@ -119,7 +119,7 @@ std::string groupFor(const std::vector<Group> &groups, const std::string &curren
 
 std::string groupLayout(const std::string &layout, const std::vector<std::string> &items)
 {
-    const std::string prefix = kKeyboardInputMethodPrefix;
+    const std::string prefix{kKeyboardInputMethodPrefix};
     std::string first;
     bool keyboardsOnly = true;
     for (const std::string &item : items) {

@@ -11,7 +11,8 @@
 // takes from the bridge (Fcitx5Bridge::allInputMethods). A handle stays valid only while that list is unchanged.
 
 /// The start of every keyboard input method's name, compared with regard to case.
-inline constexpr QLatin1StringView keyboardInputMethodPrefix{tolvane_bridge::kKeyboardInputMethodPrefix};
+inline constexpr QLatin1StringView keyboardInputMethodPrefix{
+    tolvane_bridge::kKeyboardInputMethodPrefix.data(), qsizetype(tolvane_bridge::kKeyboardInputMethodPrefix.size())};
 
 /// False, with nothing written, for a name that is not a keyboard layout. Either pointer may be null.
 bool parseKeyboardInputMethod(const QString &name, QString *layout, QString *variant);

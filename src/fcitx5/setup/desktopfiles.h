@@ -41,7 +41,8 @@ void gsettingsXkbOptions(const Environment &env, const QString &schema, QStringL
 /// The keyboard input-method names of the xkb entries in a sources text, in order.
 QStringList inputMethodsFromSources(const QString &sources);
 /// What the names of Fcitx5's keyboard input methods begin with; the layout follows, and a variant after a "-".
-inline constexpr QLatin1StringView keyboardPrefix{tolvane_bridge::kKeyboardInputMethodPrefix};
+inline constexpr QLatin1StringView keyboardPrefix{tolvane_bridge::kKeyboardInputMethodPrefix.data(),
+                                                  qsizetype(tolvane_bridge::kKeyboardInputMethodPrefix.size())};
 /// "keyboard-us", or "keyboard-de-nodeadkeys" with a variant.
 QString keyboardInputMethodName(const QString &layout, const QString &variant);
 /// The layouts of keyboard input methods as the user reads them: "us, de-nodeadkeys".
