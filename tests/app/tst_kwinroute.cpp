@@ -85,13 +85,10 @@ void chooseNoneOnTheVirtualKeyboardPage()
     runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod", "--delete"});
 }
 
-/// As the page applies a choice, of Fcitx5 or, when \a inputMethod is empty, of None: KWin hears of it at once, and
-/// starts or ends its input method.
-void applyOnTheVirtualKeyboardPage(const QString &inputMethod)
+/// As the page applies a choice, of Fcitx5 or of None: KWin hears of it at once, and starts or ends its input method.
+void applyOnTheVirtualKeyboardPage(bool fcitx5)
 {
-    QStringList arguments{"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod"};
-    arguments += inputMethod.isEmpty() ? QStringList{"--delete"} : QStringList{inputMethod};
-    runProgram(settingsWriter(), arguments);
+    fcitx5 ? chooseFcitx5OnTheVirtualKeyboardPage() : chooseNoneOnTheVirtualKeyboardPage();
     // KDE's notice of changed settings names each key as bytes; the writer of Plasma 5 cannot send it.
     QStringList key;
     for (const char c : QByteArray("InputMethod"))
@@ -514,7 +511,7 @@ private Q_SLOTS:
                 waitUntilFcitx5HasTheKeys(session);
                 QString typed;
                 QVERIFY(field.typeOn(typed, [] { return true; }));
-                applyOnTheVirtualKeyboardPage({});
+                applyOnTheVirtualKeyboardPage(false);
                 VERIFY_EVENTUALLY(program.log().count("Fcitx5 disconnected") == opening);
             }
             // KWin gives the field that had the keyboard as its input method ended no key until another window has had
@@ -529,7 +526,7 @@ private Q_SLOTS:
             // KWin may give the keyboard to the window below as the field closes.
             QCOMPARE(field.finish(), typed);
             // Fcitx5 comes back.
-            applyOnTheVirtualKeyboardPage(fcitx5Entry);
+            applyOnTheVirtualKeyboardPage(true);
             VERIFY_EVENTUALLY(program.log().count(connected) == opening + 1);
         }
         openSetUpFromTheTray(session, program, desktopDisplay);

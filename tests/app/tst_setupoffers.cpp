@@ -77,6 +77,7 @@ private Q_SLOTS:
                 // It comes while the user types in another program, and leaves the keys there.
                 TextField field;
                 VERIFY_EVENTUALLY(program.log().contains(openedOnX11));
+                QVERIFY(sinceStart.elapsed() >= startupGraceMs - coarseSlackMs);
                 QString typed;
                 auto typeAWord = [&, word = 0]() mutable {
                     const QString text = QString::number(word++) + ' ';
@@ -86,7 +87,6 @@ private Q_SLOTS:
                 VERIFY_EVENTUALLY((typeAWord(), program.screenText().contains(x11Heading)));
                 for (int after = 0; after < 10; ++after)
                     typeAWord();
-                QVERIFY(sinceStart.elapsed() >= startupGraceMs - coarseSlackMs);
                 QCOMPARE(desktop().focusedWindow(), field.window());
                 QCOMPARE(field.finish(), typed);
             }
