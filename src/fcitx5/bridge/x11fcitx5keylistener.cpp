@@ -59,9 +59,13 @@ void X11Fcitx5KeyListener::connectX11Half()
 
 void X11Fcitx5KeyListener::connectFcitx5Half()
 {
+    // A click is heard from the X server: one made before the key goes first.
     connect(m_fcitx5, &KeyListener::keyPressed, this, [this](int keyCode, const QString &text, quintptr handle) {
-        if (usesFcitx5())
-            reportKeyPressed(keyCode, text, handle);
+        if (!usesFcitx5())
+            return;
+        if (m_x11)
+            m_x11->catchUp();
+        reportKeyPressed(keyCode, text, handle);
     });
     connect(m_fcitx5, &KeyListener::physicalKeyPressed, this, [this] {
         if (usesFcitx5())
