@@ -180,10 +180,14 @@ private Q_SLOTS:
                           << "Ctrl+V"
                           << "lfand " << 6 << "ghbdtn "
                           << "ghbdtn";
-            row("a click into the field") << "lf"
-                                          << "click"
-                                          << "lf" << 0 << "ghbdtn "
-                                          << "ghbdtn";
+            // The X server tells of the click, and Fcitx5 of the keys before it, which may still be on their way: only
+            // the keys typed after a click are sure to come after it.
+            if (!throughFcitx5) {
+                row("a click into the field") << "lf"
+                                              << "click"
+                                              << "lf" << 0 << "ghbdtn "
+                                              << "ghbdtn";
+            }
             row("Shift alone") << "gh"
                                << "Shift"
                                << "gh" << 2 << "bdtn "
