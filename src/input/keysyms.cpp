@@ -13,6 +13,10 @@ constexpr bool isBetween(Keysym keysym, Keysym first, Keysym last)
 
 QString keysymText(Keysym keysym)
 {
+    // Shift+Tab goes back a field, or takes an indent back, where Tab goes on: each ends the word typed before it.
+    // Fcitx5 reports it as Tab, so both routes tell the detector the same.
+    if (keysym == XKB_KEY_ISO_Left_Tab)
+        keysym = XKB_KEY_Tab;
     char utf8[8] = {};
     xkb_keysym_to_utf8(keysym, utf8, sizeof utf8);
     return QString::fromUtf8(utf8, qsizetype(qstrnlen(utf8, sizeof utf8)));

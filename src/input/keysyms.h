@@ -5,7 +5,7 @@
 /// What a key stands for on the active layout, in X's numbering. 0 is nothing.
 using Keysym = quint32;
 
-/// Empty for a keysym that types nothing.
+/// Empty for a keysym that types nothing. Shift+Tab types a tab, as Tab does.
 QString keysymText(Keysym keysym);
 
 /// Shift, Control, AltGr, the locks, the keys that change the layout, and their like.

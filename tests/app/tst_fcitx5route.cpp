@@ -188,6 +188,11 @@ private Q_SLOTS:
                                               << "lf" << 0 << "ghbdtn "
                                               << "ghbdtn";
             }
+            // They go to the next field and back, or indent; this field, alone in its window, keeps the caret.
+            for (const char *keys : {"Tab", "Shift+Tab"}) {
+                row(keys) << "the" << keys << "the" << 3 << "ghbdtn "
+                          << "ghbdtn";
+            }
             row("Shift alone") << "gh"
                                << "Shift"
                                << "gh" << 2 << "bdtn "
