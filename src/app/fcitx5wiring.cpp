@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -43,6 +44,30 @@ Fcitx5Integration::Status detectNow()
 void logStep(const char *text, const Fcitx5Integration::Status &status)
 {
     qInfo() << text << int(status.step()) << "-" << Fcitx5Integration::statusText(status);
+}
+
+/// Watches the folder, or while it does not exist the nearest folder above it that does: in a fresh account the first
+/// program to save its settings makes the configuration folder, and only the folder above tells when. A folder that
+/// goes is followed the same way. Every other folder of the watch is let go.
+void watchFolderOrAbove(QFileSystemWatcher &watch, const QString &folder)
+{
+    const auto nearest = [&folder] {
+        QString path = QDir::cleanPath(folder);
+        while (!QFileInfo(path).isDir() && path != QFileInfo(path).path())
+            path = QFileInfo(path).path();
+        return path;
+    };
+    // A folder below may come between the look and the watch.
+    for (QString watched = nearest();; watched = nearest()) {
+        for (const QString &other : watch.directories()) {
+            if (other != watched)
+                watch.removePath(other);
+        }
+        if (!watch.directories().contains(watched))
+            watch.addPath(watched);
+        if (nearest() == watched)
+            return;
+    }
 }
 
 } // namespace
@@ -247,17 +272,16 @@ void AppCoordinator::noteKdeSettingsWhenSeen(Fcitx5Bridge *bridge)
     // KDE's writers, and Fcitx5's, replace a settings file whole, which only its folder tells; another writer may
     // change it in place. The note itself writes only into the program's data folder.
     auto *watch = new QFileSystemWatcher(this);
-    const auto watchFiles = [watch, files = QStringList{kxkbrcPath(env), kwinrcPath(env)}] {
+    const auto watchSettings = [watch, folder = env.configHome, files = QStringList{kxkbrcPath(env), kwinrcPath(env)}] {
+        watchFolderOrAbove(*watch, folder);
         for (const QString &file : files) {
             if (QFileInfo::exists(file) && !watch->files().contains(file))
                 watch->addPath(file);
         }
     };
-    if (QFileInfo(env.configHome).isDir())
-        watch->addPath(env.configHome);
-    watchFiles();
-    const auto look = [noteSoon, watchFiles] {
-        watchFiles();
+    watchSettings();
+    const auto look = [noteSoon, watchSettings] {
+        watchSettings();
         noteSoon();
     };
     connect(watch, &QFileSystemWatcher::directoryChanged, noteTimer, look);

@@ -188,6 +188,26 @@ private Q_SLOTS:
         QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
     }
 
+    /// A fresh account has no configuration folder until a program first saves its settings. With the set-up window
+    /// closed, KDE makes the folder and writes its layouts there, and the program notes them.
+    void notesKdeSettingsInAConfigurationFolderMadeAfterStart()
+    {
+        const TestDesktop screen;
+        const ScopedEnvironment session("XDG_SESSION_TYPE", u"wayland"_s);
+        const ScopedEnvironment desktopName("XDG_CURRENT_DESKTOP", u"KDE"_s);
+        RunningProgram::writeSettings();
+        RunningProgram program;
+        QVERIFY(program.shows(u"Set up Tolvane for Wayland"_s));
+        program.click(u"Close"_s);
+        VERIFY_EVENTUALLY(!program.screenText().contains(u"Set up Tolvane for Wayland"_s));
+        QVERIFY(!QFileInfo::exists(home(u".config"_s)));
+
+        writeFile(home(u".config/kxkbrc"_s), "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n");
+        COMPARE_EVENTUALLY(
+            Fcitx5Integration::readChangeRecord(data(u"fcitx5-integration.json"_s)).kdeLayouts.value(u"LayoutList"_s),
+            QJsonValue(u"us,ru"_s));
+    }
+
     void theSetUpWindowRemovesItAndClosesOnWayland_data()
     {
         QTest::addColumn<QString>("desktop");
