@@ -40,10 +40,10 @@ Fcitx5Integration::Status detectNow()
     return Fcitx5Integration::detect(Fcitx5Integration::Environment::current(), false);
 }
 
-/// The step number and the status line, as the log gives them after a text.
+/// The number of the step that the set-up window shows next, and the status line, as the log gives them after a text.
 void logStep(const char *text, const Fcitx5Integration::Status &status)
 {
-    qInfo() << text << int(status.step()) << "-" << Fcitx5Integration::statusText(status);
+    qInfo() << text << status.nextStepNumber() << "-" << Fcitx5Integration::statusText(status);
 }
 
 /// Watches the folder, or while it does not exist the nearest folder above it that does: in a fresh account the first

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace Fcitx5Integration {
@@ -216,6 +219,18 @@ bool Status::isSetUp() const
 {
     const Step next = step();
     return next == Step::LogInAgain || next == Step::WaitForConnection || next == Step::Ready;
+}
+
+int Status::nextStepNumber() const
+{
+    if (!isSupported())
+        return 0;
+    const bool loadedAlone =
+        fcitx5Pid != 0 && fcitx5SeesAddonDir && addonLoaded && !(desktop == Desktop::Gnome && ibusPid != 0);
+    // Whether each of the window's rows up to the connection is done, in the window's order.
+    const std::array done = {fcitx5Installed, fcitx5Chosen, addonInstalled && addonCurrent, loadedAlone,
+                             bridgeConnected};
+    return int(std::ranges::find(done, false) - done.begin()) + 1;
 }
 
 int Status::x11Offer(Desktop desktop, bool declined, bool offered) const

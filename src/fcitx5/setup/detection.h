@@ -47,6 +47,9 @@ struct Status
     Step step() const;
     /// Nothing is left for the user but to log in again or to wait.
     bool isSetUp() const;
+    /// The number that the set-up window gives its next step: from 1, to install Fcitx5, to 5, the connection; 6 once
+    /// connected, where the window goes on with Fcitx5's layouts; 0 where the set-up does not apply and it shows none.
+    int nextStepNumber() const;
     /// 0 nothing, 1 open the set-up because Fcitx5 runs without the addon, 2 offer the set-up once.
     int x11Offer(Desktop desktop, bool declined, bool offered) const;
 

@@ -229,8 +229,11 @@ private Q_SLOTS:
         const WaylandSetupDialog dialog(nullptr, environment(desktop, x11), nullptr);
         QCOMPARE(headingOf(dialog), heading);
         QCOMPARE(summaries(dialog, int(rows.size())), rows);
+        // The log names the step by the number that the window shows.
+        const int logged = detect(environment(desktop, x11), false).nextStepNumber();
         if (rows.isEmpty()) {
             QVERIFY(rowsOf(dialog).isEmpty());
+            QCOMPARE(logged, 0);
             return;
         }
         // One next step, the first row that is not done, and every row numbered from 1.
@@ -250,6 +253,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(next >= 0);
+        QCOMPARE(logged, next + 1);
     }
 
     void bulletedLinesShowAsTyped()
