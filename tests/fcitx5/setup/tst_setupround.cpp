@@ -404,9 +404,9 @@ private Q_SLOTS:
             VERIFY_EVENTUALLY(readFile(kxkbrc).contains("LayoutList=us\n"));
             // KWin hears the notice and returns at once; it ends Fcitx5 a little later.
             writeScript(system.path(u"bin/gdbus"_s),
-                        u"echo \"gdbus $*\" >>'%1'\n(sleep 0.3; rm '%2/running'; while [ ! -e '%2/ended' ]; do "
-                        "sleep 0.01; done; rm -r '%2') </dev/null >/dev/null 2>&1 &\n"_s
-                            .arg(system.path(u"calls.log"_s), process)
+                        u"echo \"gdbus $*\" >>'%1'\n(sleep 0.3; rm '%2/running'; timeout %3 sh -c 'while [ ! -e "
+                        "\"$0/ended\" ]; do sleep 0.01; done' '%2' && rm -r '%2') </dev/null >/dev/null 2>&1 &\n"_s
+                            .arg(system.path(u"calls.log"_s), process, QString::number(waitingTime.count()))
                             .toUtf8());
         }
 
