@@ -230,6 +230,18 @@ bool fcitx5HasInputMethod(const Environment &env, const QString &inputMethod)
            && QFileInfo(env.systemRoot + "/usr/share/fcitx5/inputmethod/"_L1 + inputMethod + ".conf"_L1).isFile();
 }
 
+QStringList missingCounterpartPackages(const Environment &env, const QString &sources)
+{
+    QStringList packages;
+    for (const QString &engine : ibusEnginesFromSources(sources)) {
+        const Fcitx5Counterpart counterpart = fcitx5CounterpartOf(engine);
+        if (!counterpart.package.isEmpty() && !fcitx5HasInputMethod(env, counterpart.inputMethod))
+            packages.append(counterpart.package);
+    }
+    packages.removeDuplicates();
+    return packages;
+}
+
 QStringList fcitx5InputMethodsFromSources(const Environment &env, const QString &sources)
 {
     static const QRegularExpression pattern(uR"(\('(xkb|ibus)',\s*'([^']+)'\))"_s);

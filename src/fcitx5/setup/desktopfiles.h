@@ -53,6 +53,8 @@ struct Fcitx5Counterpart
 Fcitx5Counterpart fcitx5CounterpartOf(const QString &ibusEngine);
 /// Whether Fcitx5's own input method of that name is installed, as its engine package leaves it.
 bool fcitx5HasInputMethod(const Environment &env, const QString &inputMethod);
+/// The packages that would give Fcitx5 its own in place of the IBus engines of a sources text, where it lacks them.
+QStringList missingCounterpartPackages(const Environment &env, const QString &sources);
 /// What Fcitx5 can take of a sources text, in its order: the keyboard input method of each xkb entry, and the
 /// counterpart of each IBus engine whose counterpart is installed.
 QStringList fcitx5InputMethodsFromSources(const Environment &env, const QString &sources);

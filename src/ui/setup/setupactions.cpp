@@ -151,14 +151,7 @@ void WaylandSetupDialog::selectFcitx5()
     // What the step leaves for the rest of this session, as the row said before it was pressed.
     const bool layoutsMoveNow = status.desktop == Desktop::Gnome && !status.layoutsHandedOver;
     const QStringList keptLayout = Fcitx5Integration::inputMethodsFromSources(m_gnomeSources).mid(0, 1);
-    QStringList packages;
-    for (const QString &engine : Fcitx5Integration::ibusEnginesFromSources(m_gnomeSources)) {
-        const Fcitx5Integration::Fcitx5Counterpart counterpart = Fcitx5Integration::fcitx5CounterpartOf(engine);
-        if (!counterpart.package.isEmpty()
-            && !Fcitx5Integration::fcitx5HasInputMethod(m_environment, counterpart.inputMethod))
-            packages.append(counterpart.package);
-    }
-    packages.removeDuplicates();
+    const QStringList packages = Fcitx5Integration::missingCounterpartPackages(m_environment, m_gnomeSources);
     QString error;
     UiBusy::begin();
     const bool ok = Fcitx5Integration::selectFcitx5(m_environment, m_snapshot, &error);

@@ -296,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(counterpart.inputMethod, QString::fromLatin1(row.inputMethod));
             QCOMPARE(counterpart.package, QString::fromLatin1(row.package));
         }
-        QVERIFY(!fcitx5HasInputMethod(env, u"mozc"_s));
+        QCOMPARE(missingCounterpartPackages(env, sources + u"('ibus', 'mozc-on')"_s), QStringList{u"fcitx5-mozc"_s});
         QVERIFY(!fcitx5HasInputMethod(env, QString()));
     }
 
