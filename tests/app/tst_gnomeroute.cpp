@@ -228,16 +228,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<bool>("closeOfferFirst");
-        QTest::newRow("us,ru") << "us" << false;
-        QTest::newRow("de,ru, the offer closed first") << "de" << true;
+        QTest::addColumn<QString>("ibusEngines");
+        QTest::addColumn<QString>("offeredNames");
+        QTest::newRow("us,ru") << "us" << false << ""
+                               << "us, ru";
+        QTest::newRow("de,ru, the offer closed first") << "de" << true << ""
+                                                       << "de, ru";
+        // Fcitx5 has its own Hangul here, and no Anthy.
+        QTest::newRow("us,ru with IBus's Hangul and Anthy")
+            << "us" << false << ", ('ibus', 'hangul'), ('ibus', 'anthy')"
+            << "us, ru, hangul";
     }
 
     void setUpUseAndRemove()
     {
         QFETCH(QString, first);
         QFETCH(bool, closeOfferFirst);
+        QFETCH(QString, ibusEngines);
+        QFETCH(QString, offeredNames);
         const QString home = qEnvironmentVariable("HOME");
-        const QString sources = "[('xkb', '" + first + "'), ('xkb', 'ru')]";
+        const QString sources = "[('xkb', '" + first + "'), ('xkb', 'ru')" + ibusEngines + "]";
+        const QString ibusMask =
+            qEnvironmentVariable("XDG_CONFIG_HOME") + "/systemd/user/org.freedesktop.IBus.session.GNOME.service";
         // Each row is a new user; the choices of an earlier one stay in the home.
         QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5").removeRecursively());
         gsettings({"set", inputSources, "sources", sources});
@@ -252,8 +264,23 @@ private Q_SLOTS:
             RunningProgram program;
             QVERIFY(program.shows("Set up Tolvane for Wayland"));
             QVERIFY(program.shows("GNOME's own IBus no longer starts"));
+            // The one change that does not wait for the login is told before the button is pressed.
+            QVERIFY(program.shows("until you log in again, you type in " + first + " alone"));
+            if (!ibusEngines.isEmpty()) {
+                // So is what stops with IBus, and what takes its place.
+                QVERIFY(program.shows("hangul: Fcitx5's own hangul is installed"));
+                QVERIFY(program.shows("anthy: install the package fcitx5-anthy"));
+                QVERIFY(!QFileInfo(ibusMask).isSymLink());
+            }
             QVERIFY(pressButton(program, "Set up"));
-            QVERIFY(program.shows("Done. It takes effect at your next login."));
+            QVERIFY(program.shows("Done. Fcitx5 takes over at your next login; until then you type in " + first
+                                  + " alone."));
+            if (!ibusEngines.isEmpty())
+                QVERIFY(program.shows("install fcitx5-anthy before you log in again."));
+            // Until the login, as the step said: the shell keeps the first layout alone, and IBus runs on.
+            QCOMPARE(gsettings({"get", inputSources, "sources"}), "[('xkb', '" + first + "')]");
+            QVERIFY(QFileInfo(ibusMask).isSymLink());
+            QVERIFY(session.ibusDaemon() != 0);
             QVERIFY(pressButton(program, "Install"));
             QVERIFY(program.shows("Installed. It is loaded at your next login."));
             QCOMPARE(program.terminate(), 0);
@@ -262,7 +289,7 @@ private Q_SLOTS:
         session.logInAgain();
         // Fcitx5 takes IBus's place on the bus when it starts, and the IBus that the shell started gives way.
         VERIFY_EVENTUALLY(session.ibusDaemon() == 0);
-        const QString offer = "Tolvane can give it your desktop's layouts: " + first + ", ru.";
+        const QString offer = "Tolvane can give it your desktop's layouts: " + offeredNames + '.';
         if (closeOfferFirst) {
             // Closed unanswered, the offer does not come again in this run.
             RunningProgram program;
@@ -297,16 +324,22 @@ private Q_SLOTS:
             QCOMPARE(program.log().count(offered), 1);
             QCOMPARE(program.keyboardFocusesOf("WaylandSetupDialog"), 0);
             program.clickOnceHeard("Set up…");
-            QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + first + ", ru."));
+            QVERIFY(program.shows("Tolvane can give Fcitx5 your desktop's layouts: " + offeredNames + '.'));
             program.clickOnceHeard("WaylandSetupDialog", 1, "Use these");
             QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
-            // The shell keeps the first layout alone, and Fcitx5 switches between both, from the shell's; the
-            // sources wait in the record for the removal.
-            const QByteArray group = readFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile");
-            QVERIFY2(group.contains("Default Layout=" + first.toUtf8() + '\n')
-                         && group.contains("Name=keyboard-" + first.toUtf8() + '\n')
-                         && group.contains("Name=keyboard-ru\n"),
-                     group.constData());
+            // The shell keeps the first layout alone, and Fcitx5 switches between both, from the shell's, with the
+            // input methods of its own that took IBus's place; the sources wait in the record for the removal.
+            // Fcitx5 tells of the new group before it writes its profile.
+            const QString profile = qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5/profile";
+            QVERIFY2(eventually([&] {
+                         const QByteArray group = readFile(profile);
+                         return group.contains("Default Layout=" + first.toUtf8() + '\n')
+                                && group.contains("Name=keyboard-" + first.toUtf8() + '\n')
+                                && group.contains("Name=keyboard-ru\n")
+                                && group.contains("Name=hangul\n") == !ibusEngines.isEmpty()
+                                && !group.contains("anthy");
+                     }),
+                     readFile(profile).constData());
             QCOMPARE(gsettings({"get", inputSources, "sources"}), "[('xkb', '" + first + "')]");
             QVERIFY(readFile(RunningProgram::dataFile("fcitx5-integration.json")).contains(sources.toUtf8()));
             // The program does not listen while one of its own windows has the keyboard, and starts again once

@@ -193,16 +193,80 @@ QStringList inputMethodsFromSources(const QString &sources)
     return names;
 }
 
+QStringList ibusEnginesFromSources(const QString &sources)
+{
+    static const QRegularExpression pattern(uR"(\('ibus',\s*'([^']+)'\))"_s);
+    QStringList engines;
+    for (const QRegularExpressionMatch &match : pattern.globalMatch(sources))
+        engines.append(match.captured(1));
+    return engines;
+}
+
+Fcitx5Counterpart fcitx5CounterpartOf(const QString &ibusEngine)
+{
+    struct Row
+    {
+        QLatin1StringView ibusEngine;
+        QLatin1StringView inputMethod;
+        QLatin1StringView package;
+    };
+    // IBus's names as its engine packages give them; Fcitx5's as its engine packages install them.
+    static constexpr Row rows[] = {
+        {"anthy"_L1, "anthy"_L1, "fcitx5-anthy"_L1},       {"mozc-jp"_L1, "mozc"_L1, "fcitx5-mozc"_L1},
+        {"mozc-on"_L1, "mozc"_L1, "fcitx5-mozc"_L1},       {"mozc-off"_L1, "mozc"_L1, "fcitx5-mozc"_L1},
+        {"hangul"_L1, "hangul"_L1, "fcitx5-hangul"_L1},    {"pinyin"_L1, "pinyin"_L1, "fcitx5-pinyin"_L1},
+        {"libpinyin"_L1, "pinyin"_L1, "fcitx5-pinyin"_L1}, {"rime"_L1, "rime"_L1, "fcitx5-rime"_L1},
+        {"chewing"_L1, "chewing"_L1, "fcitx5-chewing"_L1}, {"Unikey"_L1, "unikey"_L1, "fcitx5-unikey"_L1},
+    };
+    const auto row = std::ranges::find(rows, ibusEngine, &Row::ibusEngine);
+    if (row == std::end(rows))
+        return {};
+    return {row->inputMethod, row->package};
+}
+
+bool fcitx5HasInputMethod(const Environment &env, const QString &inputMethod)
+{
+    return !inputMethod.isEmpty()
+           && QFileInfo(env.systemRoot + "/usr/share/fcitx5/inputmethod/"_L1 + inputMethod + ".conf"_L1).isFile();
+}
+
+QStringList missingCounterpartPackages(const Environment &env, const QString &sources)
+{
+    QStringList packages;
+    for (const QString &engine : ibusEnginesFromSources(sources)) {
+        const Fcitx5Counterpart counterpart = fcitx5CounterpartOf(engine);
+        if (!counterpart.package.isEmpty() && !fcitx5HasInputMethod(env, counterpart.inputMethod))
+            packages.append(counterpart.package);
+    }
+    packages.removeDuplicates();
+    return packages;
+}
+
+QStringList fcitx5InputMethodsFromSources(const Environment &env, const QString &sources)
+{
+    static const QRegularExpression pattern(uR"(\('(xkb|ibus)',\s*'([^']+)'\))"_s);
+    QStringList names;
+    for (const QRegularExpressionMatch &match : pattern.globalMatch(sources)) {
+        if (match.captured(1) == "xkb"_L1) {
+            names.append(inputMethodsFromSources(match.captured(0)));
+        } else if (const QString inputMethod = fcitx5CounterpartOf(match.captured(2)).inputMethod;
+                   fcitx5HasInputMethod(env, inputMethod)) {
+            names.append(inputMethod);
+        }
+    }
+    return names;
+}
+
 QString keyboardInputMethodName(const QString &layout, const QString &variant)
 {
     return variant.isEmpty() ? keyboardPrefix + layout : keyboardPrefix + layout + u'-' + variant;
 }
 
-QString layoutNamesOf(const QStringList &keyboardInputMethods)
+QString layoutNamesOf(const QStringList &inputMethods)
 {
     QStringList names;
-    for (const QString &name : keyboardInputMethods)
-        names.append(name.sliced(std::min(name.size(), keyboardPrefix.size())));
+    for (const QString &name : inputMethods)
+        names.append(name.startsWith(keyboardPrefix) ? name.sliced(keyboardPrefix.size()) : name);
     return names.join(", "_L1);
 }
 

@@ -40,13 +40,32 @@ QString gsettingsSources(const Environment &env, const QString &schema);
 void gsettingsXkbOptions(const Environment &env, const QString &schema, QStringList &options);
 /// The keyboard input-method names of the xkb entries in a sources text, in order.
 QStringList inputMethodsFromSources(const QString &sources);
+/// The IBus engines that a sources text names, such as "anthy" of ('ibus', 'anthy'), in order.
+QStringList ibusEnginesFromSources(const QString &sources);
+
+/// What takes the place of an IBus engine under Fcitx5: Fcitx5's own input method for the same language and way of
+/// typing, and the Debian package that brings it. Both are empty for an engine that Fcitx5 has no match for.
+struct Fcitx5Counterpart
+{
+    QString inputMethod;
+    QString package;
+};
+Fcitx5Counterpart fcitx5CounterpartOf(const QString &ibusEngine);
+/// Whether Fcitx5's own input method of that name is installed, as its engine package leaves it.
+bool fcitx5HasInputMethod(const Environment &env, const QString &inputMethod);
+/// The packages that would give Fcitx5 its own in place of the IBus engines of a sources text, where it lacks them.
+QStringList missingCounterpartPackages(const Environment &env, const QString &sources);
+/// What Fcitx5 can take of a sources text, in its order: the keyboard input method of each xkb entry, and the
+/// counterpart of each IBus engine whose counterpart is installed.
+QStringList fcitx5InputMethodsFromSources(const Environment &env, const QString &sources);
 /// What the names of Fcitx5's keyboard input methods begin with; the layout follows, and a variant after a "-".
 inline constexpr QLatin1StringView keyboardPrefix{tolvane_bridge::kKeyboardInputMethodPrefix.data(),
                                                   qsizetype(tolvane_bridge::kKeyboardInputMethodPrefix.size())};
 /// "keyboard-us", or "keyboard-de-nodeadkeys" with a variant.
 QString keyboardInputMethodName(const QString &layout, const QString &variant);
-/// The layouts of keyboard input methods as the user reads them: "us, de-nodeadkeys".
-QString layoutNamesOf(const QStringList &keyboardInputMethods);
+/// The layouts of keyboard input methods as the user reads them: "us, de-nodeadkeys"; other input methods, such as
+/// "hangul", by their own names.
+QString layoutNamesOf(const QStringList &inputMethods);
 int keyboardLayoutCount(const QStringList &inputMethods);
 /// Whether Fcitx5, with these input methods, has no layouts to switch between: one keyboard layout or none.
 bool hasAtMostOneKeyboardLayout(const QStringList &inputMethods);

@@ -158,13 +158,14 @@ QString nearestExistingFolder(const QString &file)
     return folder;
 }
 
+/// What Fcitx5 can take of the desktop's sources: the live ones, or those from before the hand-over when the desktop
+/// keeps fewer layouts now. The hand-over took the IBus engines too.
 QStringList layoutsFromSources(const Environment &env, const QString &schema, const QString &recorded)
 {
-    const QStringList live = inputMethodsFromSources(gsettingsSources(env, schema));
-    if (live.size() > 1)
-        return live;
-    const QStringList before = inputMethodsFromSources(recorded);
-    return before.size() > live.size() ? before : live;
+    const QString live = gsettingsSources(env, schema);
+    const qsizetype liveLayouts = inputMethodsFromSources(live).size();
+    const bool before = liveLayouts <= 1 && inputMethodsFromSources(recorded).size() > liveLayouts;
+    return fcitx5InputMethodsFromSources(env, before ? recorded : live);
 }
 
 QStringList kdeLayouts(const Environment &env)
@@ -438,7 +439,11 @@ QStringList desktopLayouts(const Environment &env)
 
 bool lacksDesktopLayouts(const QStringList &fcitx5InputMethods, const QStringList &desktopLayouts)
 {
-    return hasAtMostOneKeyboardLayout(fcitx5InputMethods) && !hasAtMostOneKeyboardLayout(desktopLayouts);
+    const bool lacksAnInputMethod = std::ranges::any_of(desktopLayouts, [&](const QString &name) {
+        return !name.startsWith(keyboardPrefix) && !fcitx5InputMethods.contains(name);
+    });
+    return hasAtMostOneKeyboardLayout(fcitx5InputMethods)
+           && (!hasAtMostOneKeyboardLayout(desktopLayouts) || lacksAnInputMethod);
 }
 
 } // namespace Fcitx5Integration

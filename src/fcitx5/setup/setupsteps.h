@@ -46,10 +46,11 @@ bool hasTraces(const Environment &env);
 
 /// The desktop's own keyboard layouts as keyboard input-method names, duplicates removed. On GNOME and Cinnamon the
 /// layouts from before the hand-over, and on KDE those from before Fcitx5 rewrote them, when the desktop keeps fewer
-/// now.
+/// now. Among GNOME's and Cinnamon's, in the sources' order, Fcitx5's own input method in place of each IBus engine,
+/// where it is installed.
 QStringList desktopLayouts(const Environment &env);
-/// Whether Fcitx5, with at most one keyboard layout among its input methods, lacks the desktop's two or more: what
-/// the set-up can give it.
+/// Whether Fcitx5, with at most one keyboard layout among its input methods, lacks the desktop's two or more, or an
+/// input method other than a layout that the desktop has: what the set-up can give it.
 bool lacksDesktopLayouts(const QStringList &fcitx5InputMethods, const QStringList &desktopLayouts);
 
 /// Creates what is missing of the folder, each with 0755, unless the nearest existing folder is not trusted.

@@ -148,13 +148,25 @@ void WaylandSetupDialog::selectFcitx5()
             << "IBus mask" << (status.ibusUnitPresent && !status.ibusUnitMasked) << "autostart"
             << (status.desktop == Desktop::Gnome && !status.fcitx5Autostart) << "desktop layouts"
             << !status.layoutsHandedOver;
+    // What the step leaves for the rest of this session, as the row said before it was pressed.
+    const bool layoutsMoveNow = status.desktop == Desktop::Gnome && !status.layoutsHandedOver;
+    const QStringList keptLayout = Fcitx5Integration::inputMethodsFromSources(m_gnomeSources).mid(0, 1);
+    const QStringList packages = Fcitx5Integration::missingCounterpartPackages(m_environment, m_gnomeSources);
     QString error;
     UiBusy::begin();
     const bool ok = Fcitx5Integration::selectFcitx5(m_environment, m_snapshot, &error);
     UiBusy::end();
     if (ok) {
         qInfo("Fcitx5 setup: Fcitx5 is the input method from the next login.");
-        m_chooseNote = tr("Done. It takes effect at your next login.");
+        m_chooseNote = layoutsMoveNow && !keptLayout.isEmpty()
+                           ? tr("Done. Fcitx5 takes over at your next login; until then you type in %1 alone.")
+                                 .arg(Fcitx5Integration::layoutNamesOf(keptLayout))
+                           : tr("Done. It takes effect at your next login.");
+        if (!packages.isEmpty()) {
+            m_chooseNote += u' '
+                            + tr("For the input methods that IBus gave you, install %1 before you log in again.")
+                                  .arg(packages.join(", "_L1));
+        }
     } else {
         qWarning() << "Fcitx5 setup: Fcitx5 could not be made the input method:" << error;
         MessageDialog::critical(this, tr("Fcitx5 was not set up"), asSentence(error));

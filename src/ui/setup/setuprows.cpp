@@ -58,8 +58,16 @@ QStringList layoutsKeepingOtherInputMethods(const QStringList &layouts, const QS
     return inputMethods;
 }
 
+/// The desktop's first layout, which is all it keeps once its layouts have moved to Fcitx5.
+QString firstLayoutOf(const QString &sources)
+{
+    const QStringList layouts = Fcitx5Integration::inputMethodsFromSources(sources);
+    return layouts.isEmpty() ? WaylandSetupDialog::tr("your first layout")
+                             : Fcitx5Integration::layoutNamesOf(layouts.mid(0, 1));
+}
+
 /// What GNOME lacks before Fcitx5 works there, as the user would see it.
-QStringList gnomeMissingParts(const Status &status)
+QStringList gnomeMissingParts(const Status &status, const QString &sources)
 {
     QStringList missing;
     if (status.imConfigPresent && !status.imConfigSelectsFcitx5)
@@ -68,11 +76,36 @@ QStringList gnomeMissingParts(const Status &status)
         missing.append(WaylandSetupDialog::tr("GNOME's own IBus no longer starts"));
     if (!status.fcitx5Autostart)
         missing.append(WaylandSetupDialog::tr("Fcitx5 starts when you log in"));
+    // The only change that does not wait for the login: GNOME's indicator and Fcitx5's would both switch layouts.
     if (!status.layoutsHandedOver) {
-        missing.append(WaylandSetupDialog::tr(
-            "your keyboard layouts move to Fcitx5, so only its indicator is left in the top bar"));
+        missing.append(WaylandSetupDialog::tr("your keyboard layouts move to Fcitx5, so only its indicator is left in "
+                                              "the top bar. This one happens as soon as you press Set up: until you "
+                                              "log in again, you type in %1 alone")
+                           .arg(firstLayoutOf(sources)));
     }
     return missing;
+}
+
+/// The IBus engines among GNOME's sources, which stop with IBus, and what takes the place of each under Fcitx5.
+QStringList ibusEngineLines(const Fcitx5Integration::Environment &env, const QString &sources)
+{
+    QStringList lines;
+    for (const QString &engine : Fcitx5Integration::ibusEnginesFromSources(sources)) {
+        const Fcitx5Integration::Fcitx5Counterpart counterpart = Fcitx5Integration::fcitx5CounterpartOf(engine);
+        if (counterpart.inputMethod.isEmpty()) {
+            lines.append(
+                WaylandSetupDialog::tr("%1: Tolvane knows of nothing in Fcitx5 that takes its place").arg(engine));
+        } else if (Fcitx5Integration::fcitx5HasInputMethod(env, counterpart.inputMethod)) {
+            lines.append(WaylandSetupDialog::tr("%1: Fcitx5's own %2 is installed, and Tolvane offers it to Fcitx5 "
+                                                "with your layouts")
+                             .arg(engine, counterpart.inputMethod));
+        } else {
+            lines.append(WaylandSetupDialog::tr("%1: install the package %2 for Fcitx5's own, then give it to Fcitx5 "
+                                                "with your layouts")
+                             .arg(engine, counterpart.package));
+        }
+    }
+    return lines;
 }
 
 QStringList x11MissingParts(const Status &status)
@@ -210,11 +243,16 @@ void WaylandSetupDialog::addChooseRow(const Status &status)
                        nullptr);
             return;
         }
-        addStepRow(false, title,
-                   bulleted(tr("GNOME talks to input methods only through IBus, so Fcitx5 takes IBus's place. "
-                               "Tolvane changes this, in your account only:"),
-                            gnomeMissingParts(status)),
-                   setUpButton());
+        QString text = bulleted(tr("GNOME talks to input methods only through IBus, so Fcitx5 takes IBus's place. "
+                                   "Tolvane changes this, in your account only:"),
+                                gnomeMissingParts(status, m_gnomeSources));
+        if (const QStringList engines = ibusEngineLines(m_environment, m_gnomeSources);
+            !engines.isEmpty() && status.ibusUnitPresent && !status.ibusUnitMasked) {
+            text += u'\n'
+                    + bulleted(tr("These input methods of IBus among your keyboard sources stop working with it:"),
+                               engines);
+        }
+        addStepRow(false, title, text, setUpButton());
         return;
     }
 

@@ -204,11 +204,14 @@ void WaylandSetupDialog::refresh()
     const QStringList layouts = oneLayout ? Fcitx5Integration::desktopLayouts(m_environment) : QStringList();
     const SwitchKeys keys = connected && !oneLayout ? switchKeysFor(desktopSwitchOptions(m_environment)) : SwitchKeys();
     const bool keysPresent = Fcitx5Integration::hasSwitchKeys(m_environment, keys);
+    const QString gnomeSources = status.desktop == Desktop::Gnome && !status.fcitx5Chosen
+                                     ? gsettingsSources(m_environment, gnomeInputSourcesSchema)
+                                     : QString();
 
     // The key list is left out: only what the rows show counts.
     const bool changed = !m_rowsBuilt || status != m_snapshot || group != m_groupSnapshot || all != m_allSnapshot
                          || traces != m_hasTraces || layouts != m_desktopLayouts || keys.label != m_switchKeys.label
-                         || keysPresent != m_hasSwitchKeys;
+                         || keysPresent != m_hasSwitchKeys || gnomeSources != m_gnomeSources;
     m_snapshot = status;
     m_groupSnapshot = group;
     m_allSnapshot = all;
@@ -216,6 +219,7 @@ void WaylandSetupDialog::refresh()
     m_desktopLayouts = layouts;
     m_switchKeys = keys;
     m_hasSwitchKeys = keysPresent;
+    m_gnomeSources = gnomeSources;
     m_rowsBuilt = true;
     if (!changed)
         return;

@@ -102,6 +102,8 @@ private:
     Fcitx5Integration::SwitchKeys m_switchKeys;
     bool m_hasSwitchKeys = false;
     QStringList m_desktopLayouts;
+    /// GNOME's sources while Fcitx5 is still to be chosen there; empty otherwise.
+    QString m_gnomeSources;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
     QPushButton *m_closeButton = nullptr;

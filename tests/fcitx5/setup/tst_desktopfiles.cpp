@@ -263,6 +263,41 @@ private Q_SLOTS:
         QCOMPARE(inputMethodsFromSources(u"[('xkb', 'us'), ('ibus', 'anthy'), ('xkb','de+neo+extra')]"_s),
                  (QStringList{u"keyboard-us"_s, u"keyboard-de-neo"_s}));
         QCOMPARE(keyboardLayoutCount({u"keyboard-us"_s, u"pinyin"_s, u"keyboard-ru"_s}), 2);
+        QCOMPARE(layoutNamesOf({u"keyboard-us"_s, u"keyboard-de-nodeadkeys"_s, u"hangul"_s}),
+                 u"us, de-nodeadkeys, hangul"_s);
+    }
+
+    /// IBus engines that GNOME's sources name give way to Fcitx5's own where that is installed, in the sources' order.
+    void namesWhatTakesTheIbusEnginesPlace()
+    {
+        const auto sources = u"[('xkb', 'us'), ('ibus', 'hangul'), ('xkb', 'ru'), ('ibus', 'mozc-jp'), "
+                             "('ibus', 'libpinyin'), ('ibus','m17n:hi:inscript')]"_s;
+        QCOMPARE(ibusEnginesFromSources(sources),
+                 (QStringList{u"hangul"_s, u"mozc-jp"_s, u"libpinyin"_s, u"m17n:hi:inscript"_s}));
+        const TemporaryHome system;
+        Environment env;
+        env.systemRoot = system.path();
+        for (const auto name : {"hangul", "pinyin"})
+            writeFile(system.filePath(u"usr/share/fcitx5/inputmethod/%1.conf"_s.arg(QLatin1StringView(name))), "");
+        QCOMPARE(fcitx5InputMethodsFromSources(env, sources),
+                 (QStringList{u"keyboard-us"_s, u"hangul"_s, u"keyboard-ru"_s, u"pinyin"_s}));
+
+        struct Row
+        {
+            const char *engine;
+            const char *inputMethod;
+            const char *package;
+        };
+        for (const Row row : {Row{"anthy", "anthy", "fcitx5-anthy"}, Row{"mozc-jp", "mozc", "fcitx5-mozc"},
+                              Row{"hangul", "hangul", "fcitx5-hangul"}, Row{"pinyin", "pinyin", "fcitx5-pinyin"},
+                              Row{"rime", "rime", "fcitx5-rime"}, Row{"chewing", "chewing", "fcitx5-chewing"},
+                              Row{"m17n:hi:inscript", "", ""}, Row{"Anthy", "", ""}}) {
+            const Fcitx5Counterpart counterpart = fcitx5CounterpartOf(QString::fromLatin1(row.engine));
+            QCOMPARE(counterpart.inputMethod, QString::fromLatin1(row.inputMethod));
+            QCOMPARE(counterpart.package, QString::fromLatin1(row.package));
+        }
+        QCOMPARE(missingCounterpartPackages(env, sources + u"('ibus', 'mozc-on')"_s), QStringList{u"fcitx5-mozc"_s});
+        QVERIFY(!fcitx5HasInputMethod(env, QString()));
     }
 
     void tellsWhatIsInTheHome()

@@ -207,6 +207,33 @@ private Q_SLOTS:
         QVERIFY(!hasTraces(env));
     }
 
+    /// The hand-over leaves GNOME its first layout alone; Fcitx5 is offered the rest, with its own input method in
+    /// place of an IBus engine where it has one installed, and not in place of one where it has none.
+    void offersFcitx5WhatTakesTheIbusEnginesPlace()
+    {
+        const TemporaryHome home;
+        FakeSystem system;
+        system.addIbusUnit();
+        writeFile(system.path(u"usr/share/fcitx5/inputmethod/hangul.conf"_s), "");
+        const Unprivileged user(home);
+        const Environment env = system.environment(u"GNOME"_s, false);
+        setGsetting(gnomeInputSourcesSchema, u"sources"_s,
+                    u"[('xkb', 'us'), ('ibus', 'hangul'), ('xkb', 'ru'), ('ibus', 'anthy')]"_s);
+        const QStringList offered{u"keyboard-us"_s, u"hangul"_s, u"keyboard-ru"_s};
+        QCOMPARE(desktopLayouts(env), offered);
+
+        QString error;
+        QVERIFY2(setUpGnome(env, detect(env, false), &error), qPrintable(error));
+        QCOMPARE(gsettingsSources(env, gnomeInputSourcesSchema), u"[('xkb', 'us')]"_s);
+        QCOMPARE(desktopLayouts(env), offered);
+        QVERIFY(lacksDesktopLayouts({u"keyboard-us"_s}, offered));
+        QVERIFY(!lacksDesktopLayouts({u"keyboard-us"_s, u"keyboard-ru"_s, u"hangul"_s}, offered));
+        // One layout and an input method of another kind that Fcitx5 lacks are something to give it, too.
+        QVERIFY(lacksDesktopLayouts({u"keyboard-us"_s}, {u"keyboard-us"_s, u"hangul"_s}));
+        QVERIFY(!lacksDesktopLayouts({u"keyboard-us"_s, u"hangul"_s}, {u"keyboard-us"_s, u"hangul"_s}));
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+    }
+
     void notesKdeLayoutsAtEachLook_data()
     {
         QTest::addColumn<QByteArray>("recorded");

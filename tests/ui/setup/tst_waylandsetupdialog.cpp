@@ -166,11 +166,13 @@ private Q_SLOTS:
                            "installed here (libFcitx5Core.so.8).|"_s};
         QTest::newRow("GNOME, half-way")
             << System::GnomeHalfWay << setUp
-            << QStringList{u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
-                           u"Next step|2. Make Fcitx5 the input method|GNOME talks to input methods only through "
-                           "IBus, so Fcitx5 takes IBus's place. Tolvane changes this, in your account only:\n• "
-                           "im-config names Fcitx5 as the input method\n• Fcitx5 starts when you log in\n• your "
-                           "keyboard layouts move to Fcitx5, so only its indicator is left in the top bar|Set up"_s};
+            << QStringList{
+                   u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
+                   u"Next step|2. Make Fcitx5 the input method|GNOME talks to input methods only through "
+                   "IBus, so Fcitx5 takes IBus's place. Tolvane changes this, in your account only:\n• "
+                   "im-config names Fcitx5 as the input method\n• Fcitx5 starts when you log in\n• your "
+                   "keyboard layouts move to Fcitx5, so only its indicator is left in the top bar. This one "
+                   "happens as soon as you press Set up: until you log in again, you type in us alone|Set up"_s};
         QTest::newRow("KDE on Wayland")
             << System::KdeWayland << u"Set up Tolvane for Wayland"_s
             << QStringList{u"Done|1. Install Fcitx5|From your distribution's own packages.|"_s,
