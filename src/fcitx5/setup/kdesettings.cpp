@@ -1,7 +1,10 @@
 #include "fcitx5/setup/kdesettings.h"
 
 #include "fcitx5/setup/desktopfiles.h"
+#include "support/userfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -139,14 +142,19 @@ QByteArray joined(const QList<QByteArray> &lines)
 
 QString iniValue(const QString &path, const QString &group, const QString &key)
 {
+    return iniEntry(path, group, key).value_or(QString());
+}
+
+std::optional<QString> iniEntry(const QString &path, const QString &group, const QString &key)
+{
     const File file(readFileBytes(path));
-    QString value;
+    std::optional<QString> value;
     bool locked = false;
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         if (locked || !file.setsKey(i, group, key))
             continue;
         const Line &line = file.parsed.at(i);
-        value = line.deleted ? QString() : line.value;
+        value = line.deleted ? std::nullopt : std::optional(line.value);
         locked = line.locked || file.groupLocked.at(i);
     }
     return value;
@@ -297,7 +305,7 @@ bool isFcitx5sKxkbrc(const Environment &env, const ChangeRecord &record)
     return holdsFcitx5sKdeLayout(env) && (record.kwinNamedFcitx5 || notedBeforeKWinsChoices || kwinStartsFcitx5(env));
 }
 
-const QStringList kdeLayoutKeys = {kdeLayoutListKey, kdeVariantListKey, kdeDisplayNamesKey};
+const QStringList kdeLayoutKeys = {kdeLayoutListKey, kdeVariantListKey, kdeDisplayNamesKey, kdeLayoutsInUseKey};
 
 QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
 {
@@ -323,11 +331,59 @@ QJsonObject kdeLayoutValues(const Environment &env)
 {
     const QString kxkbrc = kxkbrcPath(env);
     QJsonObject values;
-    for (const QString &key : kdeLayoutKeys)
-        values.insert(key, iniValue(kxkbrc, kdeLayoutGroup, key));
-    if (kdeLayoutNames(values).isEmpty())
-        return {};
+    for (const QString &key : kdeLayoutKeys) {
+        const std::optional<QString> value = iniEntry(kxkbrc, kdeLayoutGroup, key);
+        values.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
+    }
     return values;
+}
+
+bool giveKdeLayoutsBack(const Environment &env, const ChangeRecord &record, QString *error)
+{
+    if (record.kdeLayouts.isEmpty())
+        return true;
+    const QString path = kxkbrcPath(env);
+    if (!QFileInfo::exists(path) || !isFcitx5sKxkbrc(env, record))
+        return true;
+    QByteArray bytes;
+    const bool read = env.isInHome(path) && readIfPresent(path, &bytes);
+    QList<std::pair<QString, QString>> values;
+    QStringList absent;
+    bool differs = false;
+    bool locked = false;
+    for (const QString &key : kdeLayoutKeys) {
+        // A record from before Use was noted leaves it as it is; the other keys it always named.
+        const QJsonValue noted = record.kdeLayouts.value(key);
+        if (noted.isUndefined() && key == kdeLayoutsInUseKey)
+            continue;
+        const std::optional<QString> value = noted.isNull() ? std::nullopt : std::optional(noted.toString());
+        value ? values.append({key, *value}) : absent.append(key);
+        if (iniEntry(path, kdeLayoutGroup, key) != value) {
+            differs = true;
+            locked = locked || isLockedIniKey(path, kdeLayoutGroup, key);
+        }
+    }
+    if (!differs)
+        return true;
+    // All at once, so that no later line of a key wins over what is given back.
+    bytes = withIniValues(bytes, kdeLayoutGroup, values);
+    for (const QString &key : std::as_const(absent))
+        bytes = withoutIniKey(bytes, kdeLayoutGroup, key);
+    QStringList names = kdeLayoutNames(record.kdeLayouts);
+    if (names.isEmpty())
+        names = record.kdeSystemLayouts;
+    const QString layouts = names.isEmpty() ? QString() : u' ' + layoutNamesOf(names);
+    QString reason = u"KDE's keyboard layouts%1 could not be put back"_s.arg(layouts);
+    bool done = false;
+    if (locked)
+        reason += ", as kxkbrc is locked against changes"_L1;
+    else if (read && record.kxkbrcMissing && bytes.trimmed().isEmpty())
+        done = QFile::remove(path); // Fcitx5 made the file, and nothing else is in it.
+    else if (read)
+        done = writeAtomically(path, bytes).status == WriteResult::Status::Written;
+    if (!done && error != nullptr)
+        *error = reason;
+    return done;
 }
 
 } // namespace Fcitx5Integration
