@@ -27,6 +27,7 @@ constexpr auto kwinNamedFcitx5Key = "kwinNamedFcitx5"_L1;
 constexpr auto kwinInputMethodKey = "kwinInputMethod"_L1;
 constexpr auto kxkbrcMissingKey = "kxkbrcMissing"_L1;
 constexpr auto kdeSystemLayoutsKey = "kdeSystemLayouts"_L1;
+constexpr auto kxkbrcKey = "kxkbrc"_L1;
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -60,7 +61,8 @@ bool ChangeRecord::holdsChanges() const
 
 bool ChangeRecord::notesKdeSettings() const
 {
-    return kwinInputMethod || !kdeLayouts.isEmpty() || kwinNamedFcitx5 || kxkbrcMissing || !kdeSystemLayouts.isEmpty();
+    return kwinInputMethod || !kdeLayouts.isEmpty() || kwinNamedFcitx5 || kxkbrcMissing || !kdeSystemLayouts.isEmpty()
+           || !kxkbrc.isEmpty();
 }
 
 ChangeRecord readChangeRecord(const QString &path)
@@ -78,6 +80,7 @@ ChangeRecord readChangeRecord(const QString &path)
     record.kwinNamedFcitx5 = object.value(kwinNamedFcitx5Key).toBool();
     record.kxkbrcMissing = object.value(kxkbrcMissingKey).toBool();
     record.kdeSystemLayouts = stringsOf(object.value(kdeSystemLayoutsKey));
+    record.kxkbrc = QByteArray::fromBase64(object.value(kxkbrcKey).toString().toLatin1());
     if (const QJsonValue inputMethod = object.value(kwinInputMethodKey); inputMethod.isString())
         record.kwinInputMethod = inputMethod.toString();
     return record;
@@ -118,6 +121,8 @@ bool writeChangeRecord(const QString &path, const ChangeRecord &record)
         object.insert(kxkbrcMissingKey, true);
     if (!record.kdeSystemLayouts.isEmpty())
         object.insert(kdeSystemLayoutsKey, QJsonArray::fromStringList(record.kdeSystemLayouts));
+    if (!record.kxkbrc.isEmpty())
+        object.insert(kxkbrcKey, QString::fromLatin1(record.kxkbrc.toBase64()));
     // Also when empty: KWin started no input method then.
     if (record.kwinInputMethod)
         object.insert(kwinInputMethodKey, *record.kwinInputMethod);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
@@ -39,6 +40,9 @@ struct ChangeRecord
     /// The layouts that KWin reported using, as keyboard input methods, when kxkbrc named none and KWin took the
     /// system's; empty when it named some, or KWin did not answer.
     QStringList kdeSystemLayouts = {};
+    /// kxkbrc's bytes at that note; removal writes them back where what it gives back reads the same, so that the
+    /// lines that Fcitx5 rewrote in its own way keep their bytes too.
+    QByteArray kxkbrc = {};
     /// Whether kwinrc has named Fcitx5 as KWin's input method since KDE's settings were noted: from then on, kxkbrc in
     /// the form in which Fcitx5 writes it is Fcitx5's doing, not the user's choice.
     bool kwinNamedFcitx5 = false;

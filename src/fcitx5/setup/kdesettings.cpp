@@ -133,6 +133,22 @@ struct File
     bool fileLocked = false; ///< "[$i]" stands alone on a line somewhere.
 };
 
+/// Whether KDE reads the same keys and values from both, whatever the order, comments and blank lines.
+bool sameEntries(const QByteArray &one, const QByteArray &other)
+{
+    const auto entries = [](const QByteArray &bytes) {
+        const File file(bytes);
+        QStringList lines;
+        for (qsizetype i = 0; i < file.lines.size(); ++i) {
+            if (file.parsed.at(i).kind == Line::Kind::Entry)
+                lines.append(file.groups.at(i) + u'\n' + QString::fromUtf8(file.lines.at(i)).trimmed());
+        }
+        lines.sort();
+        return lines;
+    };
+    return entries(one) == entries(other);
+}
+
 QByteArray joined(const QList<QByteArray> &lines)
 {
     return lines.isEmpty() ? QByteArray() : lines.join('\n') + '\n';
@@ -369,6 +385,8 @@ bool giveKdeLayoutsBack(const Environment &env, const ChangeRecord &record, QStr
     bytes = withIniValues(bytes, kdeLayoutGroup, values);
     for (const QString &key : std::as_const(absent))
         bytes = withoutIniKey(bytes, kdeLayoutGroup, key);
+    if (!record.kxkbrc.isEmpty() && sameEntries(bytes, record.kxkbrc))
+        bytes = record.kxkbrc;
     QStringList names = kdeLayoutNames(record.kdeLayouts);
     if (names.isEmpty())
         names = record.kdeSystemLayouts;

@@ -389,6 +389,7 @@ bool noteKdeSettings(const Environment &env, const QStringList &kwinLayouts, QSt
     noted.kwinNamedFcitx5 = record.kwinNamedFcitx5 || kwinStartsFcitx5(env);
     if (!isFcitx5sKxkbrc(env, noted)) {
         noted.kdeLayouts = kdeLayoutValues(env);
+        noted.kxkbrc = readFileBytes(kxkbrcPath(env));
         const bool namesNone = kdeLayoutNames(noted.kdeLayouts).isEmpty();
         noted.kxkbrcMissing = namesNone && !QFileInfo::exists(kxkbrcPath(env));
         // KWin's answer may come later than the look; until then, the one before stands.
