@@ -18,6 +18,7 @@ namespace {
 
 /// KWin answers within milliseconds; one that does not is busy or hung, and the last answer stands.
 constexpr auto answerTimeout = 3000ms;
+constexpr auto killedProcessEnd = 1000ms;
 
 /// A string as gdbus prints it: in single quotes, or in double quotes when it holds a single one.
 constexpr auto printedString = R"re('((?:[^'\\]|\\.)*)'|"((?:[^"\\]|\\.)*)")re";
@@ -33,7 +34,8 @@ QString unquoted(const QRegularExpressionMatch &match, int first)
 
 QList<KWinLayout> kwinLayoutsFromReply(const QString &reply)
 {
-    static const QRegularExpression entry(uR"re(\(\s*(?:%1)\s*,\s*(?:%1)\s*,\s*(?:%1)\s*\))re"_s.arg(QLatin1StringView(printedString)));
+    static const QRegularExpression entry(
+        uR"re(\(\s*(?:%1)\s*,\s*(?:%1)\s*,\s*(?:%1)\s*\))re"_s.arg(QLatin1StringView(printedString)));
     QList<KWinLayout> layouts;
     for (const QRegularExpressionMatch &match : entry.globalMatch(reply))
         layouts.append({unquoted(match, 1), unquoted(match, 5)});
@@ -88,6 +90,15 @@ KWinLayoutReport::KWinLayoutReport(const Environment &env, QObject *parent)
     : QObject(parent)
     , m_env(env)
 {
+}
+
+KWinLayoutReport::~KWinLayoutReport()
+{
+    if (m_question && m_question->state() != QProcess::NotRunning) {
+        m_question->kill();
+        // Only the end of a killed process, which comes at once.
+        m_question->waitForFinished(int(std::chrono::milliseconds(killedProcessEnd).count()));
+    }
 }
 
 void KWinLayoutReport::ask()

@@ -39,6 +39,8 @@ class KWinLayoutReport : public QObject
 
 public:
     explicit KWinLayoutReport(const Environment &env, QObject *parent = nullptr);
+    /// A question on its way is given up.
+    ~KWinLayoutReport() override;
 
     /// Asks again, unless a question is on its way already; elsewhere than on KDE Wayland, does nothing.
     void ask();

@@ -41,8 +41,7 @@ bool installAddon(const Environment &env, const Status &status, QString *error =
 bool noteKdeSettings(const Environment &env, const QStringList &kwinLayouts = {}, QString *error = nullptr);
 /// The note that comes before a step of the set-up window: a damaged record is first set aside, as the step would, so
 /// that the step never runs without the note.
-bool noteKdeSettingsBeforeStep(const Environment &env, const QStringList &kwinLayouts = {},
-                               QString *error = nullptr);
+bool noteKdeSettingsBeforeStep(const Environment &env, const QStringList &kwinLayouts = {}, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: a record of changes (or a damaged one), an addon file or a marked
 /// block.
