@@ -354,53 +354,68 @@ QJsonObject kdeLayoutValues(const Environment &env)
     return values;
 }
 
+namespace {
+
+/// What the record notes of a layout key: its value, or none when kxkbrc lacked it; unset when the record leaves the
+/// key alone, as one from before Use was noted leaves Use. The other keys it always named.
+std::optional<std::optional<QString>> notedLayoutKey(const ChangeRecord &record, const QString &key)
+{
+    const QJsonValue noted = record.kdeLayouts.value(key);
+    if (noted.isUndefined() && key == kdeLayoutsInUseKey)
+        return std::nullopt;
+    return noted.isNull() ? std::optional<QString>() : std::optional(noted.toString());
+}
+
+QString layoutsNotGivenBack(const ChangeRecord &record, bool locked)
+{
+    QStringList names = kdeLayoutNames(record.kdeLayouts);
+    if (names.isEmpty())
+        names = record.kdeSystemLayouts;
+    const QString layouts = names.isEmpty() ? QString() : u' ' + layoutNamesOf(names);
+    return u"KDE's keyboard layouts%1 could not be put back%2"_s.arg(
+        layouts, locked ? ", as kxkbrc is locked against changes"_L1 : ""_L1);
+}
+
+} // namespace
+
 bool giveKdeLayoutsBack(const Environment &env, const ChangeRecord &record, QString *error)
 {
-    if (record.kdeLayouts.isEmpty())
-        return true;
     const QString path = kxkbrcPath(env);
-    if (!QFileInfo::exists(path) || !isFcitx5sKxkbrc(env, record))
+    if (record.kdeLayouts.isEmpty() || !QFileInfo::exists(path) || !isFcitx5sKxkbrc(env, record))
         return true;
-    QByteArray bytes;
-    const bool read = env.isInHome(path) && readIfPresent(path, &bytes);
     QList<std::pair<QString, QString>> values;
     QStringList absent;
     bool differs = false;
     bool locked = false;
     for (const QString &key : kdeLayoutKeys) {
-        // A record from before Use was noted leaves it as it is; the other keys it always named.
-        const QJsonValue noted = record.kdeLayouts.value(key);
-        if (noted.isUndefined() && key == kdeLayoutsInUseKey)
+        const auto noted = notedLayoutKey(record, key);
+        if (!noted)
             continue;
-        const std::optional<QString> value = noted.isNull() ? std::nullopt : std::optional(noted.toString());
-        value ? values.append({key, *value}) : absent.append(key);
-        if (iniEntry(path, kdeLayoutGroup, key) != value) {
+        *noted ? values.append({key, **noted}) : absent.append(key);
+        if (iniEntry(path, kdeLayoutGroup, key) != *noted) {
             differs = true;
             locked = locked || isLockedIniKey(path, kdeLayoutGroup, key);
         }
     }
     if (!differs)
         return true;
-    // All at once, so that no later line of a key wins over what is given back.
-    bytes = withIniValues(bytes, kdeLayoutGroup, values);
-    for (const QString &key : std::as_const(absent))
-        bytes = withoutIniKey(bytes, kdeLayoutGroup, key);
-    if (!record.kxkbrc.isEmpty() && sameEntries(bytes, record.kxkbrc))
-        bytes = record.kxkbrc;
-    QStringList names = kdeLayoutNames(record.kdeLayouts);
-    if (names.isEmpty())
-        names = record.kdeSystemLayouts;
-    const QString layouts = names.isEmpty() ? QString() : u' ' + layoutNamesOf(names);
-    QString reason = u"KDE's keyboard layouts%1 could not be put back"_s.arg(layouts);
+
+    QByteArray bytes;
     bool done = false;
-    if (locked)
-        reason += ", as kxkbrc is locked against changes"_L1;
-    else if (read && record.kxkbrcMissing && bytes.trimmed().isEmpty())
-        done = QFile::remove(path); // Fcitx5 made the file, and nothing else is in it.
-    else if (read)
-        done = writeAtomically(path, bytes).status == WriteResult::Status::Written;
+    if (!locked && env.isInHome(path) && readIfPresent(path, &bytes)) {
+        // All at once, so that no later line of a key wins over what is given back.
+        bytes = withIniValues(bytes, kdeLayoutGroup, values);
+        for (const QString &key : std::as_const(absent))
+            bytes = withoutIniKey(bytes, kdeLayoutGroup, key);
+        if (!record.kxkbrc.isEmpty() && sameEntries(bytes, record.kxkbrc))
+            bytes = record.kxkbrc;
+        // Fcitx5 made the file, and nothing else is in it.
+        done = record.kxkbrcMissing && bytes.trimmed().isEmpty()
+                   ? QFile::remove(path)
+                   : writeAtomically(path, bytes).status == WriteResult::Status::Written;
+    }
     if (!done && error != nullptr)
-        *error = reason;
+        *error = layoutsNotGivenBack(record, locked);
     return done;
 }
 
