@@ -9,6 +9,7 @@
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/kdesettings.h"
+#include "fcitx5/setup/kwinlayouts.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "ui/setup/waylandsetupdialog.h"
 
@@ -244,15 +245,19 @@ void AppCoordinator::noteKdeSettingsWhenSeen(Fcitx5Bridge *bridge)
     const Environment env = Environment::current();
     if (env.x11Session || classifyDesktop(env.currentDesktop) != Desktop::Kde)
         return;
-    // A failure is logged once, not at every change of the configuration folder.
-    const auto note = [lastError = std::make_shared<QString>()] {
+    // A failure is logged once, not at every change of the configuration folder. Each note asks KWin which layouts it
+    // uses, for the note after its answer.
+    auto *kwinLayouts = new KWinLayoutReport(env, this);
+    const auto note = [kwinLayouts, lastError = std::make_shared<QString>()] {
         QString error;
-        if (noteKdeSettings(Environment::current(), &error))
+        if (noteKdeSettings(Environment::current(), kwinLayouts->layouts(), &error))
             error.clear();
         else if (error != *lastError)
             qWarning() << "Wayland: KDE's settings could not be noted:" << error;
         *lastError = error;
+        kwinLayouts->ask();
     };
+    connect(kwinLayouts, &KWinLayoutReport::changed, this, note);
     note();
 
     // One note for a burst of changes, a moment after the first, and none while the bridge handles a message.

@@ -17,6 +17,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -109,6 +110,13 @@ bool kwinHasAnInputMethod()
     if (reply.type() != QDBusMessage::ReplyMessage)
         qFatal("KWin does not tell whether it has an input method");
     return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+/// The layouts that KWin says it uses, as gdbus prints its answer.
+QString kwinsLayouts()
+{
+    return runProgram("gdbus", {"call", "--session", "--dest", "org.kde.keyboard", "--object-path", "/Layouts",
+                                "--method", "org.kde.KeyboardLayouts.getLayoutsList"});
 }
 
 /// The tray's strip along the top of the session's screen holds the program's icon, its only orange thing, and
@@ -419,6 +427,94 @@ private Q_SLOTS:
         QVERIFY(!kwinHasAnInputMethod());
         chooseNoneOnTheVirtualKeyboardPage();
         QCOMPARE(readFile(kxkbrc).trimmed(), kept);
+    }
+
+    void systemLayoutsSetUpUseAndRemove_data()
+    {
+        QTest::addColumn<QByteArray>("kxkbrc");
+        QTest::newRow("no kxkbrc") << QByteArray();
+        // As KDE leaves it when the user set only an option on its keyboard page.
+        QTest::newRow("a kxkbrc with only other keys")
+            << QByteArray("[$Version]\nupdate_info=kxkb.upd:remove-empty-lists,kxkb.upd:add-back-resetoptions\n\n"
+                          "[Layout]\nOptions=grp:alt_shift_toggle\nResetOldOptions=true\n");
+    }
+
+    /// The user never chose layouts on KDE's keyboard page: KWin has the system's, which no file in the home names,
+    /// and Fcitx5 under KWin writes its one layout into kxkbrc.
+    void systemLayoutsSetUpUseAndRemove()
+    {
+        QFETCH(QByteArray, kxkbrc);
+        const QString kxkbrcPath = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kxkbrc";
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kwinrc");
+        QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/fcitx5").removeRecursively());
+        QFile::remove(kxkbrcPath);
+        if (!kxkbrc.isNull())
+            writeFile(kxkbrcPath, kxkbrc);
+        RunningProgram::writeSettings({});
+        const QString desktopDisplay = qEnvironmentVariable("DISPLAY");
+        const QList<std::pair<const char *, QString>> systemLayouts{{"XKB_DEFAULT_LAYOUT", "us,ru"}};
+        KWinSession session(systemLayouts);
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "KDE");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        QVERIFY2(kwinsLayouts().contains("'ru'"), qPrintable(kwinsLayouts()));
+        {
+            RunningProgram program;
+            QVERIFY(program.shows(setUpHeading));
+            const qsizetype boxes = program.keyboardFocusesOf("QDialog");
+            program.clickOnceHeard("Open settings");
+            QVERIFY(program.shows("Settings did not open"));
+            program.clickOnceHeard("QDialog", boxes + 1, "OK");
+            chooseFcitx5OnTheVirtualKeyboardPage();
+            program.click("Check again");
+            QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
+            program.click("Install");
+            QVERIFY(program.shows("Installed. It is loaded at your next login."));
+            QCOMPARE(program.terminate(), 0);
+        }
+        session.logInAgain();
+        if (!eventually([&] { return readFile(kxkbrcPath).contains("\nLayoutList=us\n"); }))
+            QFAIL(readFile(kxkbrcPath).constData());
+
+        RunningProgram program;
+        VERIFY_EVENTUALLY(program.log().contains(connected));
+        {
+            WaylandField field;
+            typeOnAsTheOfferComes(session, program, 0);
+            QVERIFY(program.shows("Tolvane can give it your desktop's layouts: us, ru."));
+            program.clickOnceHeard("Set up…");
+            program.clickOnceHeard("WaylandSetupDialog", 1, "Use these");
+            QVERIFY(program.shows("Fcitx5 has 2 keyboard layouts to switch between."));
+            const qsizetype focusCount = program.log().count(fieldFocus);
+            program.click("Close");
+            VERIFY_EVENTUALLY(program.log().count(fieldFocus) > focusCount);
+            waitUntilFcitx5HasTheKeys(session);
+            const qsizetype warningCount = program.log().count(warning);
+            keyboard().type("ghbdtn ");
+            VERIFY_EVENTUALLY(program.log().count(warning) > warningCount);
+            QVERIFY(program.shows("привет"));
+            program.click("Click the card to switch to");
+            VERIFY_EVENTUALLY(program.log().count(russian) > 0);
+            keyboard().type("lf");
+            QCOMPARE(field.finish(), typedAsTheOfferComes + QString("ghbdtn да"));
+        }
+
+        openSetUpFromTheTray(session, program, desktopDisplay);
+        const qsizetype boxes = program.keyboardFocusesOf("QDialog");
+        program.click("Remove…");
+        program.clickOnceHeard("QDialog", boxes + 1, "Remove");
+        QVERIFY(program.shows("Log out and back in to finish. Tolvane closes now."));
+        program.clickOnceHeard("QDialog", boxes + 2, "OK");
+        QCOMPARE(program.process().exitCode(), 0);
+        VERIFY_EVENTUALLY(!kwinHasAnInputMethod());
+        // kxkbrc is as it was, and the next login has the system's layouts again.
+        QCOMPARE(QFileInfo::exists(kxkbrcPath), !kxkbrc.isNull());
+        QCOMPARE(readFile(kxkbrcPath), kxkbrc);
+        session.logInAgain();
+        QVERIFY(!kwinHasAnInputMethod());
+        const QString layouts = kwinsLayouts();
+        QVERIFY2(layouts.contains("'us'") && layouts.contains("'ru'"), qPrintable(layouts));
+        QVERIFY(!readFile(kxkbrcPath).contains("LayoutList"));
     }
 
     /// Xwayland keeps its pointer where it last had it over one of its own windows. After a click on a card's cross,

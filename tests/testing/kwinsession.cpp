@@ -46,8 +46,9 @@ QString KWinSession::unavailableReason()
     return {};
 }
 
-KWinSession::KWinSession()
+KWinSession::KWinSession(const QList<std::pair<const char *, QString>> &systemVariables)
     : WaylandSession("kwin")
+    , m_systemVariables(systemVariables)
 {
     // Debian's binary carries a file capability, which a container may refuse to grant; a copy carries none. KWin's
     // own platform plugin loads only into a program of that name.
@@ -82,7 +83,7 @@ void KWinSession::startKWin(const QList<std::pair<const char *, QString>> &varia
     start(filePath("bin/kwin_wayland"),
           {"--x11-display", qEnvironmentVariable("DISPLAY"), "--width", "1280", "--height", "800", "--xwayland",
            filePath("ready.sh")},
-          variables);
+          m_systemVariables + variables);
     m_tray.emplace("trayer", QStringList{"--edge", "top", "--height", "28"});
     const XClient xwayland;
     waitUntil("the tray is up", [&] { return xwayland.selectionOwner("_NET_SYSTEM_TRAY_S0") != 0; });

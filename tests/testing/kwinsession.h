@@ -15,7 +15,10 @@ public:
 
     /// Returns once KWin and its Xwayland take clients. Its screen locker is off: it locks after some minutes, and
     /// nothing could unlock it.
-    KWinSession();
+    ///
+    /// The variables stand for the system's settings at every login, such as XKB_DEFAULT_LAYOUT for its keyboard
+    /// layouts, which KWin takes where kxkbrc names none.
+    explicit KWinSession(const QList<std::pair<const char *, QString>> &systemVariables = {});
     ~KWinSession() override;
 
     /// As a new login does: KWin ends, and starts again with the variables of ~/.config/environment.d/ set.
@@ -26,5 +29,6 @@ private:
 
     void startKWin(const QList<std::pair<const char *, QString>> &variables);
 
+    QList<std::pair<const char *, QString>> m_systemVariables;
     std::optional<ChildProcess> m_tray;
 };

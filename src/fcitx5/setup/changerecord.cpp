@@ -25,6 +25,9 @@ constexpr auto triggerKeysKey = "triggerKeys"_L1;
 constexpr auto kdeLayoutsKey = "kdeLayouts"_L1;
 constexpr auto kwinNamedFcitx5Key = "kwinNamedFcitx5"_L1;
 constexpr auto kwinInputMethodKey = "kwinInputMethod"_L1;
+constexpr auto kxkbrcMissingKey = "kxkbrcMissing"_L1;
+constexpr auto kdeSystemLayoutsKey = "kdeSystemLayouts"_L1;
+constexpr auto kxkbrcKey = "kxkbrc"_L1;
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -58,7 +61,8 @@ bool ChangeRecord::holdsChanges() const
 
 bool ChangeRecord::notesKdeSettings() const
 {
-    return kwinInputMethod || !kdeLayouts.isEmpty() || kwinNamedFcitx5;
+    return kwinInputMethod || !kdeLayouts.isEmpty() || kwinNamedFcitx5 || kxkbrcMissing || !kdeSystemLayouts.isEmpty()
+           || !kxkbrc.isEmpty();
 }
 
 ChangeRecord readChangeRecord(const QString &path)
@@ -74,6 +78,9 @@ ChangeRecord readChangeRecord(const QString &path)
     record.cinnamonSources = object.value(cinnamonSourcesKey).toString();
     record.kdeLayouts = object.value(kdeLayoutsKey).toObject();
     record.kwinNamedFcitx5 = object.value(kwinNamedFcitx5Key).toBool();
+    record.kxkbrcMissing = object.value(kxkbrcMissingKey).toBool();
+    record.kdeSystemLayouts = stringsOf(object.value(kdeSystemLayoutsKey));
+    record.kxkbrc = QByteArray::fromBase64(object.value(kxkbrcKey).toString().toLatin1());
     if (const QJsonValue inputMethod = object.value(kwinInputMethodKey); inputMethod.isString())
         record.kwinInputMethod = inputMethod.toString();
     return record;
@@ -110,6 +117,12 @@ bool writeChangeRecord(const QString &path, const ChangeRecord &record)
         object.insert(kdeLayoutsKey, record.kdeLayouts);
     if (record.kwinNamedFcitx5)
         object.insert(kwinNamedFcitx5Key, true);
+    if (record.kxkbrcMissing)
+        object.insert(kxkbrcMissingKey, true);
+    if (!record.kdeSystemLayouts.isEmpty())
+        object.insert(kdeSystemLayoutsKey, QJsonArray::fromStringList(record.kdeSystemLayouts));
+    if (!record.kxkbrc.isEmpty())
+        object.insert(kxkbrcKey, QString::fromLatin1(record.kxkbrc.toBase64()));
     // Also when empty: KWin started no input method then.
     if (record.kwinInputMethod)
         object.insert(kwinInputMethodKey, *record.kwinInputMethod);

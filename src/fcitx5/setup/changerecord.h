@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
@@ -30,8 +31,18 @@ struct ChangeRecord
     // since. It is no change of the set-up's: alone, it leaves nothing to remove.
 
     /// KDE's layout keys of kxkbrc from before Fcitx5 ran under KWin, which rewrites them to its own; removal puts
-    /// them back.
+    /// them back. A key that kxkbrc did not hold is null, and removal takes it out again; a key that a record from
+    /// before does not name at all (Use, in older ones) is left as it is.
     QJsonObject kdeLayouts = {};
+    /// Whether there was no kxkbrc at all when KDE's layouts were noted: removal deletes the one that Fcitx5 wrote,
+    /// once nothing is left in it.
+    bool kxkbrcMissing = false;
+    /// The layouts that KWin reported using, as keyboard input methods, when kxkbrc named none and KWin took the
+    /// system's; empty when it named some, or KWin did not answer.
+    QStringList kdeSystemLayouts = {};
+    /// kxkbrc's bytes at that note; removal writes them back where what it gives back reads the same, so that the
+    /// lines that Fcitx5 rewrote in its own way keep their bytes too.
+    QByteArray kxkbrc = {};
     /// Whether kwinrc has named Fcitx5 as KWin's input method since KDE's settings were noted: from then on, kxkbrc in
     /// the form in which Fcitx5 writes it is Fcitx5's doing, not the user's choice.
     bool kwinNamedFcitx5 = false;

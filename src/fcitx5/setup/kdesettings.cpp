@@ -1,7 +1,10 @@
 #include "fcitx5/setup/kdesettings.h"
 
 #include "fcitx5/setup/desktopfiles.h"
+#include "support/userfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -130,6 +133,22 @@ struct File
     bool fileLocked = false; ///< "[$i]" stands alone on a line somewhere.
 };
 
+/// Whether KDE reads the same keys and values from both, whatever the order, comments and blank lines.
+bool sameEntries(const QByteArray &one, const QByteArray &other)
+{
+    const auto entries = [](const QByteArray &bytes) {
+        const File file(bytes);
+        QStringList lines;
+        for (qsizetype i = 0; i < file.lines.size(); ++i) {
+            if (file.parsed.at(i).kind == Line::Kind::Entry)
+                lines.append(file.groups.at(i) + u'\n' + QString::fromUtf8(file.lines.at(i)).trimmed());
+        }
+        lines.sort();
+        return lines;
+    };
+    return entries(one) == entries(other);
+}
+
 QByteArray joined(const QList<QByteArray> &lines)
 {
     return lines.isEmpty() ? QByteArray() : lines.join('\n') + '\n';
@@ -139,14 +158,19 @@ QByteArray joined(const QList<QByteArray> &lines)
 
 QString iniValue(const QString &path, const QString &group, const QString &key)
 {
+    return iniEntry(path, group, key).value_or(QString());
+}
+
+std::optional<QString> iniEntry(const QString &path, const QString &group, const QString &key)
+{
     const File file(readFileBytes(path));
-    QString value;
+    std::optional<QString> value;
     bool locked = false;
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         if (locked || !file.setsKey(i, group, key))
             continue;
         const Line &line = file.parsed.at(i);
-        value = line.deleted ? QString() : line.value;
+        value = line.deleted ? std::nullopt : std::optional(line.value);
         locked = line.locked || file.groupLocked.at(i);
     }
     return value;
@@ -297,7 +321,7 @@ bool isFcitx5sKxkbrc(const Environment &env, const ChangeRecord &record)
     return holdsFcitx5sKdeLayout(env) && (record.kwinNamedFcitx5 || notedBeforeKWinsChoices || kwinStartsFcitx5(env));
 }
 
-const QStringList kdeLayoutKeys = {kdeLayoutListKey, kdeVariantListKey, kdeDisplayNamesKey};
+const QStringList kdeLayoutKeys = {kdeLayoutListKey, kdeVariantListKey, kdeDisplayNamesKey, kdeLayoutsInUseKey};
 
 QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList)
 {
@@ -323,11 +347,76 @@ QJsonObject kdeLayoutValues(const Environment &env)
 {
     const QString kxkbrc = kxkbrcPath(env);
     QJsonObject values;
-    for (const QString &key : kdeLayoutKeys)
-        values.insert(key, iniValue(kxkbrc, kdeLayoutGroup, key));
-    if (kdeLayoutNames(values).isEmpty())
-        return {};
+    for (const QString &key : kdeLayoutKeys) {
+        const std::optional<QString> value = iniEntry(kxkbrc, kdeLayoutGroup, key);
+        values.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
+    }
     return values;
+}
+
+namespace {
+
+/// What the record notes of a layout key: its value, or none when kxkbrc lacked it; unset when the record leaves the
+/// key alone, as one from before Use was noted leaves Use. The other keys it always named.
+std::optional<std::optional<QString>> notedLayoutKey(const ChangeRecord &record, const QString &key)
+{
+    const QJsonValue noted = record.kdeLayouts.value(key);
+    if (noted.isUndefined() && key == kdeLayoutsInUseKey)
+        return std::nullopt;
+    return noted.isNull() ? std::optional<QString>() : std::optional(noted.toString());
+}
+
+QString layoutsNotGivenBack(const ChangeRecord &record, bool locked)
+{
+    QStringList names = kdeLayoutNames(record.kdeLayouts);
+    if (names.isEmpty())
+        names = record.kdeSystemLayouts;
+    const QString layouts = names.isEmpty() ? QString() : u' ' + layoutNamesOf(names);
+    return u"KDE's keyboard layouts%1 could not be put back%2"_s.arg(
+        layouts, locked ? ", as kxkbrc is locked against changes"_L1 : ""_L1);
+}
+
+} // namespace
+
+bool giveKdeLayoutsBack(const Environment &env, const ChangeRecord &record, QString *error)
+{
+    const QString path = kxkbrcPath(env);
+    if (record.kdeLayouts.isEmpty() || !QFileInfo::exists(path) || !isFcitx5sKxkbrc(env, record))
+        return true;
+    QList<std::pair<QString, QString>> values;
+    QStringList absent;
+    bool differs = false;
+    bool locked = false;
+    for (const QString &key : kdeLayoutKeys) {
+        const auto noted = notedLayoutKey(record, key);
+        if (!noted)
+            continue;
+        *noted ? values.append({key, **noted}) : absent.append(key);
+        if (iniEntry(path, kdeLayoutGroup, key) != *noted) {
+            differs = true;
+            locked = locked || isLockedIniKey(path, kdeLayoutGroup, key);
+        }
+    }
+    if (!differs)
+        return true;
+
+    QByteArray bytes;
+    bool done = false;
+    if (!locked && env.isInHome(path) && readIfPresent(path, &bytes)) {
+        // All at once, so that no later line of a key wins over what is given back.
+        bytes = withIniValues(bytes, kdeLayoutGroup, values);
+        for (const QString &key : std::as_const(absent))
+            bytes = withoutIniKey(bytes, kdeLayoutGroup, key);
+        if (!record.kxkbrc.isEmpty() && sameEntries(bytes, record.kxkbrc))
+            bytes = record.kxkbrc;
+        // Fcitx5 made the file, and nothing else is in it.
+        done = record.kxkbrcMissing && bytes.trimmed().isEmpty()
+                   ? QFile::remove(path)
+                   : writeAtomically(path, bytes).status == WriteResult::Status::Written;
+    }
+    if (!done && error != nullptr)
+        *error = layoutsNotGivenBack(record, locked);
+    return done;
 }
 
 } // namespace Fcitx5Integration

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // KDE's settings that the set-up reads and may have to give back: the keyboard layouts in kxkbrc, and the input method
@@ -41,6 +42,8 @@ inline constexpr QLatin1StringView kwinInputMethodKey{"InputMethod"};
 
 /// The value of the key in the group as KDE reads it, trimmed; empty when the file lacks it or cannot be read.
 QString iniValue(const QString &path, const QString &group, const QString &key);
+/// The same, but unset when the file lacks the key, or cannot be read.
+std::optional<QString> iniEntry(const QString &path, const QString &group, const QString &key);
 /// Whether KDE would refuse to change the key, as a lock covers it: the key's own, its group's or the whole file's.
 bool isLockedIniKey(const QString &path, const QString &group, const QString &key);
 
@@ -74,15 +77,22 @@ bool holdsFcitx5sKdeLayout(const Environment &env);
 /// removal all go by this.
 bool isFcitx5sKxkbrc(const Environment &env, const ChangeRecord &record);
 
-/// The keys of KDE's layouts that the record keeps, as kxkbrc holds them: layouts, their variants and their short
-/// names.
+/// The keys of KDE's layouts that the record keeps, as kxkbrc holds them: layouts, their variants, their short names
+/// and whether they are in use. Fcitx5 under KWin writes all four.
 extern const QStringList kdeLayoutKeys;
 
 /// The keyboard input methods of kxkbrc's LayoutList and VariantList, in their order.
 QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList);
 /// The keyboard input methods of layout keys as kdeLayoutValues gives them.
 QStringList kdeLayoutNames(const QJsonObject &layoutValues);
-/// KDE's layout keys as kxkbrc holds them now; empty when it names no layout.
+/// KDE's layout keys as kxkbrc holds them now, null for those it lacks.
 QJsonObject kdeLayoutValues(const Environment &env);
+
+/// Gives KDE back the layout keys that the record noted, while kxkbrc is Fcitx5's (isFcitx5sKxkbrc): the keys it
+/// held get their values again, those it lacked go, so that KWin takes the system's layouts again where it did
+/// before. A kxkbrc that did not exist goes when nothing else is left in it. Whatever else the user changed in
+/// KDE's keyboard settings stays, and so do layouts that the user chose since, and a file that is gone, which Fcitx5
+/// never does. False with a reason that names the layouts when a lock or a failed write keeps them.
+bool giveKdeLayoutsBack(const Environment &env, const ChangeRecord &record, QString *error);
 
 } // namespace Fcitx5Integration

@@ -174,43 +174,11 @@ private:
             fail(reason);
     }
 
-    /// Only the layout keys, and only while they are as Fcitx5 writes them under KWin. Two or more, or none, are the
-    /// user's choice since; so is a file that is gone, which Fcitx5 never does. Whatever else the user changed in KDE's
-    /// keyboard settings stays. A lock on the layouts or a failed write keeps them in the record, and says which.
     void putKdeLayoutsBack()
     {
-        if (m_record.kdeLayouts.isEmpty())
-            return;
-        const QString path = kxkbrcPath(m_env);
-        if (!QFileInfo::exists(path) || !isFcitx5sKxkbrc(m_env, m_record))
-            return;
-        QList<std::pair<QString, QString>> values;
-        bool differs = false;
-        bool locked = false;
-        for (const QString &key : kdeLayoutKeys) {
-            const QString value = m_record.kdeLayouts.value(key).toString();
-            values.append({key, value});
-            if (iniValue(path, kdeLayoutGroup, key) != value) {
-                differs = true;
-                locked = locked || isLockedIniKey(path, kdeLayoutGroup, key);
-            }
-        }
-        if (!differs)
-            return;
-        const QString layouts = recordedLayoutNames();
-        if (locked) {
-            fail(
-                u"KDE's keyboard layouts %1 could not be put back, as kxkbrc is locked against changes"_s.arg(layouts));
-            return;
-        }
-        QByteArray bytes;
-        if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
-            || writeAtomically(path, withIniValues(bytes, kdeLayoutGroup, values)).status
-                   != WriteResult::Status::Written)
-            fail(u"KDE's keyboard layouts %1 could not be put back"_s.arg(layouts));
+        if (QString reason; !giveKdeLayoutsBack(m_env, m_record, &reason))
+            fail(reason);
     }
-
-    QString recordedLayoutNames() const { return layoutNamesOf(kdeLayoutNames(m_record.kdeLayouts)); }
 
     /// When KWin started no input method at the first note of KDE's settings, kwinrc goes back to none, as System
     /// Settings writes it, so that no login starts Fcitx5 and shrinks KDE's layouts again; KWin is told, and ends

@@ -174,9 +174,12 @@ QStringList kdeLayouts(const Environment &env)
     const QStringList live = kdeLayoutNames(iniValue(kxkbrc, kdeLayoutGroup, kdeLayoutListKey),
                                             iniValue(kxkbrc, kdeLayoutGroup, kdeVariantListKey));
     const ChangeRecord record = readChangeRecord(env.recordPath);
+    // Without layouts of its own, KDE has the system's, which only KWin told.
     if (!isFcitx5sKxkbrc(env, record))
-        return live;
-    const QStringList before = kdeLayoutNames(record.kdeLayouts);
+        return live.isEmpty() ? record.kdeSystemLayouts : live;
+    QStringList before = kdeLayoutNames(record.kdeLayouts);
+    if (before.isEmpty())
+        before = record.kdeSystemLayouts;
     return before.isEmpty() ? live : before;
 }
 
@@ -375,7 +378,7 @@ bool onKdeWayland(const Environment &env)
 
 } // namespace
 
-bool noteKdeSettings(const Environment &env, QString *error)
+bool noteKdeSettings(const Environment &env, const QStringList &kwinLayouts, QString *error)
 {
     // A damaged record may be the only list of what the set-up changed; a step sets it aside, a look does not.
     if (!onKdeWayland(env) || isDamagedChangeRecord(env.recordPath))
@@ -386,8 +389,15 @@ bool noteKdeSettings(const Environment &env, QString *error)
         noted.kwinInputMethod = kwinInputMethod(env);
     noted.kwinNamedFcitx5 = record.kwinNamedFcitx5 || kwinStartsFcitx5(env);
     if (!isFcitx5sKxkbrc(env, noted)) {
-        if (QJsonObject live = kdeLayoutValues(env); !live.isEmpty())
-            noted.kdeLayouts = std::move(live);
+        noted.kdeLayouts = kdeLayoutValues(env);
+        noted.kxkbrc = readFileBytes(kxkbrcPath(env));
+        const bool namesNone = kdeLayoutNames(noted.kdeLayouts).isEmpty();
+        noted.kxkbrcMissing = namesNone && !QFileInfo::exists(kxkbrcPath(env));
+        // KWin's answer may come later than the look; until then, the one before stands.
+        if (!namesNone)
+            noted.kdeSystemLayouts.clear();
+        else if (!kwinLayouts.isEmpty())
+            noted.kdeSystemLayouts = kwinLayouts;
     }
     if (noted == record)
         return true;
@@ -396,12 +406,12 @@ bool noteKdeSettings(const Environment &env, QString *error)
     return true;
 }
 
-bool noteKdeSettingsBeforeStep(const Environment &env, QString *error)
+bool noteKdeSettingsBeforeStep(const Environment &env, const QStringList &kwinLayouts, QString *error)
 {
     // Any step that writes the record sets a damaged one aside; the note comes before the step, so it does that first.
     if (onKdeWayland(env) && isDamagedChangeRecord(env.recordPath) && !writeChangeRecord(env.recordPath, {}))
         return failWith(error, noteFailureText(env));
-    return noteKdeSettings(env, error);
+    return noteKdeSettings(env, kwinLayouts, error);
 }
 
 bool hasTraces(const Environment &env)

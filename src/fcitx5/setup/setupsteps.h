@@ -31,14 +31,17 @@ bool installAddon(const Environment &env, const Status &status, QString *error =
 ///
 /// The program notes whenever it looks: at its start, when the bridge connects, when KDE's settings files change, at
 /// each look of the set-up window and before each of its steps. The first note takes KWin's input method; every note
-/// takes KDE's layouts afresh, so that the record follows the user's changes, but never a kxkbrc that isFcitx5sKxkbrc
-/// calls Fcitx5's, nor one without any layout; and every note that finds kwinrc naming Fcitx5 remembers that.
+/// takes KDE's layout keys afresh, so that the record follows the user's changes, but never from a kxkbrc that
+/// isFcitx5sKxkbrc calls Fcitx5's; and every note that finds kwinrc naming Fcitx5 remembers that.
+///
+/// Where kxkbrc names no layout (or there is none), KWin uses the system's: the note takes those from \a kwinLayouts,
+/// what KWin last reported (KWinLayoutReport), and keeps the ones noted before while that is empty.
 ///
 /// A note is no change of the set-up's: a record that holds nothing else leaves no trace for the removal.
-bool noteKdeSettings(const Environment &env, QString *error = nullptr);
+bool noteKdeSettings(const Environment &env, const QStringList &kwinLayouts = {}, QString *error = nullptr);
 /// The note that comes before a step of the set-up window: a damaged record is first set aside, as the step would, so
 /// that the step never runs without the note.
-bool noteKdeSettingsBeforeStep(const Environment &env, QString *error = nullptr);
+bool noteKdeSettingsBeforeStep(const Environment &env, const QStringList &kwinLayouts = {}, QString *error = nullptr);
 
 /// Whether anything of the set-up is in the account: a record of changes (or a damaged one), an addon file or a marked
 /// block.
@@ -46,8 +49,8 @@ bool hasTraces(const Environment &env);
 
 /// The desktop's own keyboard layouts as keyboard input-method names, duplicates removed. On GNOME and Cinnamon the
 /// layouts from before the hand-over, and on KDE those from before Fcitx5 rewrote them, when the desktop keeps fewer
-/// now. Among GNOME's and Cinnamon's, in the sources' order, Fcitx5's own input method in place of each IBus engine,
-/// where it is installed.
+/// now. Where kxkbrc named none, KDE's are the system's that KWin reported to a note. Among GNOME's and Cinnamon's,
+/// in the sources' order, Fcitx5's own input method in place of each IBus engine, where it is installed.
 QStringList desktopLayouts(const Environment &env);
 /// Whether Fcitx5, with at most one keyboard layout among its input methods, lacks the desktop's two or more, or an
 /// input method other than a layout that the desktop has: what the set-up can give it.

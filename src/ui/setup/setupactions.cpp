@@ -45,8 +45,9 @@ QString asSentence(const QString &detail)
 void WaylandSetupDialog::takeStep(const std::function<void()> &step)
 {
     // Before the step, which may lead to KWin starting Fcitx5, and Fcitx5 rewriting KDE's layouts at once: without the
-    // note, nothing could give them back.
-    if (QString error; !Fcitx5Integration::noteKdeSettingsBeforeStep(m_environment, &error)) {
+    // note, nothing could give them back. KWin's layouts are those of its answer to the last look, a few seconds old
+    // at most.
+    if (QString error; !Fcitx5Integration::noteKdeSettingsBeforeStep(m_environment, m_kwinLayouts->layouts(), &error)) {
         qWarning() << "Fcitx5 setup: KDE's settings could not be noted, so the step did not run:" << error;
         MessageDialog::critical(this, tr("Nothing was changed"), asSentence(error),
                                 tr("Tolvane writes them down first, so that it can give them back when you remove "

@@ -89,6 +89,9 @@ WaylandSetupDialog::WaylandSetupDialog(Fcitx5Bridge *bridge, const Fcitx5Integra
     , m_environment(environment)
 {
     buildWindow();
+    // KWin answers after the look that asked; the next look notes what it says.
+    m_kwinLayouts = new Fcitx5Integration::KWinLayoutReport(m_environment, this);
+    connect(m_kwinLayouts, &Fcitx5Integration::KWinLayoutReport::changed, this, &WaylandSetupDialog::refresh);
     if (m_bridge) {
         // Once the bridge has handled the message: a look notes KDE's settings, and the detection waits for programs.
         connect(m_bridge, &Fcitx5Bridge::connectionChanged, this, &WaylandSetupDialog::refresh, Qt::QueuedConnection);
@@ -194,8 +197,9 @@ void WaylandSetupDialog::refresh()
 {
     using namespace Fcitx5Integration;
     const bool connected = m_bridge && m_bridge->isConnected();
-    if (QString error; !noteKdeSettings(m_environment, &error))
+    if (QString error; !noteKdeSettings(m_environment, m_kwinLayouts->layouts(), &error))
         qWarning() << "Fcitx5 setup: KDE's settings could not be noted:" << error;
+    m_kwinLayouts->ask();
     const Status status = detect(m_environment, connected);
     const QStringList group = connected ? m_bridge->groupInputMethods() : QStringList();
     const QStringList all = connected ? m_bridge->allInputMethods() : QStringList();

@@ -2,6 +2,7 @@
 
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/environment.h"
+#include "fcitx5/setup/kwinlayouts.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
 
@@ -87,6 +88,8 @@ private:
     QPushButton *m_notNowButton = nullptr;
     QPointer<Fcitx5Bridge> m_bridge;
     Fcitx5Integration::Environment m_environment;
+    /// Asked at each look, for the notes of KDE's settings.
+    Fcitx5Integration::KWinLayoutReport *m_kwinLayouts = nullptr;
     Fcitx5Integration::Status m_snapshot;
     QLabel *m_heading = nullptr;
     QLabel *m_intro = nullptr;

@@ -2,6 +2,7 @@
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/kdesettings.h"
+#include "fcitx5/setup/kwinlayouts.h"
 #include "fcitx5/setup/packageinstall.h"
 #include "fcitx5/setup/switchkeys.h"
 #include "testing/childprocess.h"
@@ -298,6 +299,26 @@ private Q_SLOTS:
         }
         QCOMPARE(missingCounterpartPackages(env, sources + u"('ibus', 'mozc-on')"_s), QStringList{u"fcitx5-mozc"_s});
         QVERIFY(!fcitx5HasInputMethod(env, QString()));
+    }
+
+    /// KWin names each layout and its description, not its variant: the list of xkeyboard-config tells the variant.
+    void namesKWinsLayoutsWithTheirVariants()
+    {
+        const QByteArray rulesList = "! layout\n  us              English (US)\n  ru              Russian\n"
+                                     "! variant\n  dvorak          us: English (Dvorak)\n"
+                                     "  phonetic        ru: Russian (phonetic)\n"
+                                     "  tam_tamilnet_with_tam_nums in: Tamil (TamilNet '99 with Tamil numerals)\n"
+                                     "  ruu             by: Russian\n";
+        const QList<KWinLayout> layouts = kwinLayoutsFromReply(
+            u"([('us', '', 'English (Dvorak)'), ('ru', 'ру', 'Russian (phonetic)'), ('ru', '', 'Russian'), "
+            "('in', '', \"Tamil (TamilNet '99 with Tamil numerals)\"), ('ru', '', 'Русский')],)"_s);
+        QCOMPARE(layouts.size(), 5);
+        QCOMPARE(layouts.at(3).longName, u"Tamil (TamilNet '99 with Tamil numerals)"_s);
+        // A translated description is not in the list, and gives the layout alone.
+        QCOMPARE(kwinLayoutNames(layouts, rulesList),
+                 (QStringList{u"keyboard-us-dvorak"_s, u"keyboard-ru-phonetic"_s, u"keyboard-ru"_s,
+                              u"keyboard-in-tam_tamilnet_with_tam_nums"_s, u"keyboard-ru"_s}));
+        QCOMPARE(kwinLayoutsFromReply(QString()).size(), 0);
     }
 
     void tellsWhatIsInTheHome()

@@ -255,8 +255,8 @@ private Q_SLOTS:
         QTest::newRow("KDE's suffixes, a locked group")
             << QByteArray() << false << false << QByteArray("[Layout][$i]\nLayoutList[$e]=de,ru\n") << false
             << u"de,ru"_s;
-        QTest::newRow("no layout at all")
-            << QByteArray("us,ru") << false << false << QByteArray("[Layout]\nUse=false\n") << false << u"us,ru"_s;
+        QTest::newRow("no layout at all, which leaves KDE the system's")
+            << QByteArray("us,ru") << false << false << QByteArray("[Layout]\nUse=false\n") << false << QString();
         QTest::newRow("Fcitx5 chosen: the record stays")
             << QByteArray("us,ru,de") << false << false << fcitx5sUs << true << u"us,ru,de"_s;
         QTest::newRow("Fcitx5 chosen before the first look, and its layout written")
@@ -366,7 +366,7 @@ private Q_SLOTS:
         const Unprivileged user(home);
         const Environment env = system.environment(u"KDE"_s, false);
         const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
-        writeFile(kxkbrc, "[Layout]\nLayoutList=us,ru\nVariantList=,phonetic\n");
+        writeFile(kxkbrc, "[Layout]\nDisplayNames=\nLayoutList=us,ru\nUse=true\nVariantList=,phonetic\n");
         QVERIFY(noteKdeSettings(env));
         QVERIFY(writeChangeRecord(
             env.recordPath, {.kdeLayouts = readChangeRecord(env.recordPath).kdeLayouts, .kwinNamedFcitx5 = true}));
@@ -446,8 +446,8 @@ private Q_SLOTS:
         QVERIFY2(!x11Session || removing.elapsed() < 4000, qPrintable(QString::number(removing.elapsed())));
         if (fcitx5)
             QCOMPARE(fcitx5->exitCode(), 0);
-        QCOMPARE(readFile(kxkbrc), "[Layout]\nDisplayNames=\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\n"
-                                   "Use=true\nVariantList=\n");
+        // As it was: Fcitx5 added the keys that it lacked.
+        QCOMPARE(readFile(kxkbrc), "[Layout]\nLayoutList=us,ru\nOptions=grp:alt_shift_toggle\nUse=true\n");
         QCOMPARE(readFile(home.filePath(u".config/kwinrc"_s)), QByteArray());
         const QStringList calls = system.calls().mid(callsBefore);
         QCOMPARE(calls.filter(u"gdbus emit"_s).size(), 1);

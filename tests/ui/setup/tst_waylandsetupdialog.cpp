@@ -540,29 +540,51 @@ private Q_SLOTS:
         QTest::addColumn<Before>("before");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<KWinInputMethodLeft>("kwinLeft");
-        QTest::addColumn<QString>("refused"); // the box of a step that did not run
+        QTest::addColumn<QString>("refused");    // the box of a step that did not run
+        QTest::addColumn<QByteArray>("kxkbrc");  // the user's, null for none
+        QTest::addColumn<QByteArray>("fcitx5s"); // what Fcitx5 makes of it under KWin
+        const QByteArray usersLayouts = "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n";
+        const QByteArray fcitx5sLayout = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
         QTest::newRow("the window closed before Fcitx 5 is chosen by hand")
             << Before::Nothing << QStringList{u"open"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s, u"Install"_s}
-            << KWinInputMethodLeft::SetToNone << QString();
+            << KWinInputMethodLeft::SetToNone << QString() << usersLayouts << fcitx5sLayout;
         QTest::newRow("Fcitx 5 and then None, the window closed between")
             << Before::Nothing
             << QStringList{u"open"_s,          u"close"_s,   u"Fcitx 5"_s,     u"None"_s,   u"open"_s,
                            u"Open settings"_s, u"Fcitx 5"_s, u"Check again"_s, u"Install"_s}
-            << KWinInputMethodLeft::SetToNone << QString();
+            << KWinInputMethodLeft::SetToNone << QString() << usersLayouts << fcitx5sLayout;
         QTest::newRow("a record from before KWin's choices were noted, then None")
             << Before::RecordWithoutKWinsChoices << QStringList{u"open"_s, u"Open settings"_s}
-            << KWinInputMethodLeft::NotFcitx5 << QString();
+            << KWinInputMethodLeft::NotFcitx5 << QString() << usersLayouts << fcitx5sLayout;
         QTest::newRow("a record begun in a KDE X11 session")
             << Before::X11SetUp << QStringList{u"open"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s}
-            << KWinInputMethodLeft::SetToNone << QString();
+            << KWinInputMethodLeft::SetToNone << QString() << usersLayouts << fcitx5sLayout;
         QTest::newRow("a damaged record, then Fcitx 5 chosen after a step")
             << Before::DamagedRecord
             << QStringList{u"open"_s, u"Open settings"_s, u"Fcitx 5"_s, u"Check again"_s, u"Install"_s}
-            << KWinInputMethodLeft::SetToNone << QString();
+            << KWinInputMethodLeft::SetToNone << QString() << usersLayouts << fcitx5sLayout;
         QTest::newRow("a data folder that cannot be written")
             << Before::UnwritableDataFolder << QStringList{u"open"_s, u"Open settings"_s}
             << KWinInputMethodLeft::NotFcitx5
-            << u"Nothing was changed|KDE's keyboard layouts could not be noted, as %1 could not be written."_s;
+            << u"Nothing was changed|KDE's keyboard layouts could not be noted, as %1 could not be written."_s
+            << usersLayouts << fcitx5sLayout;
+        // KWin has the system's layouts where kxkbrc names none, or those it names are not in use.
+        QTest::newRow("no kxkbrc") << Before::Nothing
+                                   << QStringList{u"open"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s, u"Install"_s}
+                                   << KWinInputMethodLeft::SetToNone << QString() << QByteArray() << fcitx5sLayout;
+        QTest::newRow("a kxkbrc without layouts")
+            << Before::Nothing
+            << QStringList{u"open"_s, u"Open settings"_s, u"Fcitx 5"_s, u"Check again"_s, u"Install"_s}
+            << KWinInputMethodLeft::SetToNone << QString()
+            << QByteArray(
+                   "[$Version]\nupdate_info=kxkb.upd:remove-empty-lists\n\n[Layout]\nOptions=grp:alt_shift_toggle\n")
+            << QByteArray("[$Version]\nupdate_info=kxkb.upd:remove-empty-lists\n\n[Layout]\nDisplayNames=\n"
+                          "LayoutList=us\nOptions=grp:alt_shift_toggle\nUse=true\nVariantList=\n\n");
+        QTest::newRow("layouts not in use")
+            << Before::Nothing
+            << QStringList{u"open"_s, u"Open settings"_s, u"close"_s, u"Fcitx 5"_s, u"open"_s, u"Install"_s}
+            << KWinInputMethodLeft::SetToNone << QString()
+            << QByteArray("[Layout]\nLayoutList=us,ru\nUse=false\nVariantList=,phonetic\n") << fcitx5sLayout;
     }
 
     void givesKdeLayoutsBackInEveryStepOrder()
@@ -571,11 +593,20 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(KWinInputMethodLeft, kwinLeft);
         QFETCH(QString, refused);
-        const QString kxkbrc = m_home->filePath(u".config/kxkbrc"_s);
+        QFETCH(QByteArray, kxkbrc);
+        QFETCH(QByteArray, fcitx5s);
+        const QString kxkbrcPath = m_home->filePath(u".config/kxkbrc"_s);
         const QString kwinrc = m_home->filePath(u".config/kwinrc"_s);
-        const QByteArray usersLayouts = "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n";
-        const QByteArray fcitx5sLayout = "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n";
-        writeFile(kxkbrc, usersLayouts);
+        if (!kxkbrc.isNull())
+            writeFile(kxkbrcPath, kxkbrc);
+        const QStringList keys{u"LayoutList"_s, u"VariantList"_s, u"DisplayNames"_s, u"Use"_s, u"Options"_s};
+        const auto readKeys = [&] {
+            QStringList values;
+            for (const QString &key : keys)
+                values.append(key + u'=' + readByKde(kxkbrcPath, u"Layout"_s, key));
+            return values;
+        };
+        const QStringList keysBefore = readKeys();
         const Environment env = environment(u"KDE"_s, false);
         const QString dataFolder = QFileInfo(env.recordPath).absolutePath();
         QDir().mkpath(dataFolder);
@@ -588,7 +619,7 @@ private Q_SLOTS:
             ChangeRecord record = readChangeRecord(env.recordPath);
             record.kdeLayouts = {{u"LayoutList"_s, u"us,ru"_s}, {u"VariantList"_s, u","_s}};
             QVERIFY(writeChangeRecord(env.recordPath, record));
-            writeFile(kxkbrc, fcitx5sLayout);
+            writeFile(kxkbrcPath, fcitx5s);
             break;
         }
         case Before::X11SetUp: {
@@ -602,7 +633,7 @@ private Q_SLOTS:
         case Before::UnwritableDataFolder:
             break;
         }
-        const QByteArray kxkbrcBefore = readFile(kxkbrc);
+        const QByteArray kxkbrcBefore = readFile(kxkbrcPath);
         const Unprivileged user(*m_home);
         if (before == Before::UnwritableDataFolder)
             setFileMode(dataFolder, 0555);
@@ -622,7 +653,7 @@ private Q_SLOTS:
                                                       "org.fcitx.Fcitx5.desktop\n");
                 QVERIFY(noteKdeSettings(env));
                 if (step != "None"_L1) {
-                    writeFile(kxkbrc, fcitx5sLayout);
+                    writeFile(kxkbrcPath, fcitx5s);
                     QVERIFY(noteKdeSettings(env));
                 }
             } else {
@@ -639,7 +670,7 @@ private Q_SLOTS:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes.value(0).section(u'|', 0, 1), refused.arg(env.recordPath));
             QVERIFY(!detect(env, false).addonInstalled);
-            QCOMPARE(readFile(kxkbrc), kxkbrcBefore);
+            QCOMPARE(readFile(kxkbrcPath), kxkbrcBefore);
         }
 
         // As the window's "Remove…" and the uninstall clean-up do: only where the set-up left something.
@@ -649,7 +680,12 @@ private Q_SLOTS:
             QVERIFY2(removeIntegration(env, &error, &left), qPrintable(error));
             QCOMPARE(left, kwinLeft);
         }
-        QCOMPARE(readByKde(kxkbrc, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+        // KDE reads what it read before the set-up, but where a record from before KWin's choices kept only the lists.
+        if (before == Before::RecordWithoutKWinsChoices)
+            QCOMPARE(readByKde(kxkbrcPath, u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+        else
+            QCOMPARE(readKeys(), keysBefore);
+        QCOMPARE(QFileInfo::exists(kxkbrcPath), !kxkbrc.isNull());
         QCOMPARE(readByKde(kwinrc, u"Wayland"_s, u"InputMethod"_s), QString());
         QVERIFY(!hasTraces(env));
     }
