@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -248,6 +249,20 @@ QRect placeOfNewWindow(const KWinSession &session, const QImage &before)
         return changed.isValid();
     });
     return changed.translated(area.topLeft() - session.onDesktop({0, 0}));
+}
+
+/// Moves the pointer from \a from to \a to on the session's screen as a hand does, a few pixels a frame. Unlike a jump,
+/// a glide off one of Xwayland's windows onto a Wayland window or the bare desktop brings that window no Leave.
+void glide(const KWinSession &session, QPoint from, QPoint to)
+{
+    constexpr double stepPixels = 6;
+    constexpr int frameMs = 16;
+    const QPoint way = to - from;
+    const int steps = std::max(1, int(std::ceil(std::hypot(way.x(), way.y()) / stepPixels)));
+    for (int step = 1; step <= steps; ++step) {
+        desktop().movePointer(session.onDesktop(from + way * step / steps));
+        QTest::qWait(frameMs);
+    }
 }
 
 } // namespace
@@ -567,6 +582,69 @@ private Q_SLOTS:
         desktop().movePointer(session.onDesktop(inField));
         VERIFY_EVENTUALLY(cardIsGone());
         QCOMPARE(field.finish(), "on");
+    }
+
+    /// The pointer is moved onto a card, rests there, and glides on to another program's window: X hears nothing of
+    /// that, and the card cannot tell it from a pointer at rest. It holds while the pointer moves on it, and goes by
+    /// itself in the time that the manual gives after the pointer's last move there, its tooltip with it.
+    void cardLetsGoOfAPointerThatRestedOnItAndWentOn()
+    {
+        using namespace std::chrono_literals;
+        constexpr auto stillPointerHold = 15s;
+        // Long enough for the pointer to come onto a card that the test has seen, on a crowded machine too.
+        constexpr auto countdown = 8s;
+        constexpr auto rest = 3s;
+        constexpr auto fade = 120ms;
+        const auto elapsed = [](const QElapsedTimer &timer) { return std::chrono::milliseconds(timer.elapsed()); };
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kwinrc");
+        RunningProgram::writeSettings({{"toast_seconds", qint64(countdown.count())}});
+        KWinSession session;
+        const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+        // Not KDE, where the set-up would open by itself: the cards are the matter here.
+        const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "none");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        RunningProgram program;
+        const QImage before = desktop().restingScreenshot(belowTheTray(session));
+        WaylandField field;
+        const QPoint inField = placeOfNewWindow(session, before).center();
+        desktop().movePointer(session.onDesktop(inField));
+
+        constexpr auto title = "Already running";
+        // The program answers a second start with a card, whose cross has a tooltip.
+        ChildProcess(RunningProgram::path()).exitCode();
+        QVERIFY(program.shows(title));
+        const auto tooltipShows = [&] { return program.screenText().count("Close") == 2; };
+        const auto cardIsGone = [&] {
+            const QString text = program.screenText();
+            return !text.contains(title) && !text.contains("Close");
+        };
+        const QRect card = program.placeOf(title);
+        const QPoint cross = program.placeOf("Close").center();
+        glide(session, inField, card.center());
+        QElapsedTimer moving;
+        moving.start();
+        while (elapsed(moving) < stillPointerHold + countdown) {
+            glide(session, card.center(), cross);
+            glide(session, cross, card.center());
+        }
+        glide(session, card.center(), cross);
+        QVERIFY(!cardIsGone());
+
+        QElapsedTimer sinceLastMove;
+        sinceLastMove.start();
+        VERIFY_EVENTUALLY(tooltipShows());
+        QVERIFY(eventually([&] { return elapsed(sinceLastMove) > rest; }));
+        QVERIFY(tooltipShows());
+        // Off the card's top edge, on the way to the field.
+        const QPoint edge(cross.x(), card.top());
+        glide(session, cross, edge);
+        sinceLastMove.start();
+        glide(session, edge, inField);
+        QVERIFY(eventually(cardIsGone));
+        const auto goneAfter = elapsed(sinceLastMove);
+        QVERIFY2(goneAfter >= stillPointerHold && goneAfter <= stillPointerHold + countdown + fade + 1s,
+                 qPrintable(QString("Gone %1 ms after the last move").arg(goneAfter.count())));
+        QCOMPARE(program.terminate(), 0);
     }
 
     /// Fcitx5 ends while the user types. The set-up that comes by itself 15 s later leaves the keyboard with the field,

@@ -142,6 +142,7 @@ Notification::Notification(QWidget *parent)
     , m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
     , m_countdown(this)
     , m_waylandSession(isWaylandSession())
+    , m_stillPointer(this)
 {
     auto *row = makeLayout<QHBoxLayout>(this, {}, 0);
     row->addWidget(makeIconRail());
@@ -162,6 +163,14 @@ Notification::Notification(QWidget *parent)
     });
     connect(&m_countdown, &Countdown::ticked, this, [this] { update(stripRect()); });
     connect(&m_countdown, &Countdown::expired, this, &Notification::fadeOut);
+
+    m_stillPointer.setSingleShot(true);
+    m_stillPointer.setInterval(stillPointerHold);
+    connect(&m_stillPointer, &QTimer::timeout, this, [this] {
+        // The pointer may still rest there, and holds the card again once it moves.
+        resumeIfHeld();
+        m_motionHolds = true;
+    });
 }
 
 void Notification::setScreen(QScreen *screen)
@@ -275,6 +284,7 @@ void Notification::enterEvent(QEnterEvent *event)
     m_motionHolds = false;
     m_countdown.hold();
     m_heldByHover = true;
+    notePointerOnTheCard();
     Q_EMIT hoverChanged(true);
 }
 
@@ -318,9 +328,13 @@ void Notification::hideEvent(QHideEvent *event)
 
 bool Notification::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove && std::exchange(m_motionHolds, false)) {
-        m_countdown.hold();
-        setHeldByHover(true);
+    if (event->type() == QEvent::MouseMove) {
+        if (std::exchange(m_motionHolds, false)) {
+            m_countdown.hold();
+            setHeldByHover(true);
+        } else {
+            notePointerOnTheCard();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -551,8 +565,19 @@ void Notification::fade(double from, double to)
 
 void Notification::setHeldByHover(bool held)
 {
-    if (std::exchange(m_heldByHover, held) != held)
+    const bool changed = std::exchange(m_heldByHover, held) != held;
+    if (held)
+        notePointerOnTheCard();
+    else
+        m_stillPointer.stop();
+    if (changed)
         Q_EMIT hoverChanged(held);
+}
+
+void Notification::notePointerOnTheCard()
+{
+    if (m_waylandSession && m_heldByHover)
+        m_stillPointer.start();
 }
 
 /// At its full length: under the title, from the rail to the edge.

@@ -3,8 +3,10 @@
 #include "ui/kit/countdown.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QBoxLayout;
@@ -23,6 +25,12 @@ class Notification : public QWidget
 public:
     enum class Type { Success, Warning, Error, Info };
     enum class Corner { Bottom, Top };
+
+    /// Under Wayland, how long a pointer that has stopped on the card holds it, from its last move there; then the
+    /// countdown goes on, until the pointer moves on the card again. X is not told when the pointer goes on to another
+    /// program's window. A card holds some fifty words at most, which a slow reader, at 200 words a minute, takes this
+    /// long to read.
+    static constexpr std::chrono::seconds stillPointerHold{15};
 
     explicit Notification(QWidget *parent = nullptr);
 
@@ -97,6 +105,8 @@ private:
     void present();
     void fade(double from, double to);
     void setHeldByHover(bool held);
+    /// Under Wayland: the pointer has shown itself on the card, and what holds goes on holding.
+    void notePointerOnTheCard();
     QRect stripRect() const;
 
     void updateAccessibility();
@@ -131,6 +141,7 @@ private:
     bool m_motionHolds = false;
     /// Under Wayland: where X had the pointer as the card was shown, until the pointer leaves it.
     std::optional<QPoint> m_pointerWhenShown;
+    QTimer m_stillPointer;
     bool m_painted = false; ///< Since it was last hidden.
     bool m_remapping = false;
 };
