@@ -2,6 +2,8 @@
 
 #include "fcitx5/setup/desktopfiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr auto kxkbrcName = "kxkbrc"_L1;
 constexpr auto kwinrcName = "kwinrc"_L1;
+constexpr auto desktopEntryGroup = "Desktop Entry"_L1;
+constexpr auto desktopEntryNameKey = "Name"_L1;
 
 /// How KDE joins the names of a group and its subgroups.
 constexpr QChar subgroupSeparator = u'\x1d';
@@ -267,7 +271,21 @@ QString kwinInputMethod(const Environment &env)
 
 bool kwinStartsFcitx5(const Environment &env)
 {
-    return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
+    return isFcitx5InputMethod(kwinInputMethod(env));
+}
+
+bool isFcitx5InputMethod(const QString &desktopFile)
+{
+    return desktopFile.contains("fcitx"_L1, Qt::CaseInsensitive);
+}
+
+QString inputMethodName(const Environment &env, const QString &desktopFile)
+{
+    // System Settings names each by the desktop file's own Name, as KDE's reader takes it.
+    const QString name = QDir::isAbsolutePath(desktopFile)
+                             ? iniValue(env.systemRoot + desktopFile, desktopEntryGroup, desktopEntryNameKey)
+                             : QString();
+    return name.isEmpty() ? QFileInfo(desktopFile).completeBaseName() : name;
 }
 
 bool tellKWinOfItsInputMethod(const Environment &env)

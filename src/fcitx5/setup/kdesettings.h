@@ -62,6 +62,10 @@ QString kwinrcPath(const Environment &env);
 QString kwinInputMethod(const Environment &env);
 /// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
 bool kwinStartsFcitx5(const Environment &env);
+/// Whether an input method as kwinrc names it is Fcitx5.
+bool isFcitx5InputMethod(const QString &desktopFile);
+/// The name of an input method as kwinrc names it, from its desktop file; the file's own name when that gives none.
+QString inputMethodName(const Environment &env, const QString &desktopFile);
 /// Tells a running KWin that kwinrc names another input method, as System Settings does: KWin then starts that one at
 /// once, and stops the one before. False when the notice could not be sent.
 bool tellKWinOfItsInputMethod(const Environment &env);

@@ -666,7 +666,7 @@ private Q_SLOTS:
         const BoxAnswerer answerer(answer);
         buttonOf(dialog, u"Remove…"_s)->click();
         const bool removed = answer == "Remove"_L1;
-        QCOMPARE(Fcitx5Integration::hasTraces(env), !removed);
+        COMPARE_EVENTUALLY(Fcitx5Integration::hasTraces(env), !removed);
         QCOMPARE(answerer.seen().value(0),
                  u"Remove the Fcitx5 integration?|Tolvane removes its addon and puts back everything it changed for "
                  "Fcitx5 in your account. Tolvane keeps warning and converting; on a desktop that takes a layout "
