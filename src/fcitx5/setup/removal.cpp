@@ -39,13 +39,14 @@ public:
     {
     }
 
-    /// Up to KWin's input method. True when Fcitx5 is to end before the rest: KWin was told to start another one.
+    /// Up to KWin's input method. True when Fcitx5 is to end before the rest: KWin was told to start another one, or
+    /// none.
     bool runUpToTheWait()
     {
         // The record must know that kxkbrc in Fcitx5's form is Fcitx5's before kwinrc changes, for the notes that
         // follow, and for the next removal if this one cannot finish.
-        if (QString error; !noteKdeSettings(m_env, &error))
-            fail(error);
+        QString noteError;
+        const bool noted = noteKdeSettings(m_env, &noteError);
         m_record = readChangeRecord(m_env.recordPath);
         // As a note would, in a session where none does.
         const bool kwinNamedFcitx5 = kwinStartsFcitx5(m_env);
@@ -63,6 +64,8 @@ public:
             fail(u"the record of installed files names a path outside your home folder, which was left alone"_s);
         else if (!m_ok)
             fail(u"a file could not be removed"_s);
+        if (!noted)
+            fail(noteError);
         putSourcesBack(m_record.gnomeSources, gnomeInputSourcesSchema,
                        u"GNOME's input sources could not be put back"_s);
         putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,

@@ -207,8 +207,7 @@ void WaylandSetupDialog::removeIntegration()
     // Owned by the application, as the install is: its end still ends the busy state, and on Wayland the program,
     // when this window has been closed meanwhile.
     auto *removal = new Fcitx5Integration::IntegrationRemoval(m_environment, QCoreApplication::instance());
-    connect(removal, &Fcitx5Integration::IntegrationRemoval::waitingForFcitx5, this,
-            [this] { m_removalNote->show(); });
+    connect(removal, &Fcitx5Integration::IntegrationRemoval::waitingForFcitx5, this, [this] { m_removalNote->show(); });
     connect(removal, &Fcitx5Integration::IntegrationRemoval::finished, removal,
             [dialog = QPointer<WaylandSetupDialog>(this), removal,
              environment = m_environment](const Fcitx5Integration::RemovalResult &result) {

@@ -94,8 +94,8 @@ void giveUserFiles(const TemporaryHome &home, Desktop desktop)
     }
 }
 
-/// A Fcitx5 that KWin did not start, by hand or from an autostart entry, so that KWin does not end it either. Under KWin
-/// it writes its one layout into kxkbrc over and over for as long as it runs.
+/// A Fcitx5 that KWin did not start, by hand or from an autostart entry, so that KWin does not end it either. Under
+/// KWin it writes its one layout into kxkbrc over and over for as long as it runs.
 class StandInFcitx5
 {
 public:
