@@ -253,8 +253,7 @@ void WaylandSetupDialog::reportRemoval(const Fcitx5Integration::RemovalResult &r
     }
     // The program closes: what is left to set up would only contradict the box.
     m_removalStage = RemovalStage::Done;
-    const QString closing = tr("Log out and back in to finish. Tolvane closes now.");
-    showRemoved(closing);
+    showRemoved();
     QString instructions;
     const auto kwinIsBackTo = [](const QString &inputMethod) {
         return tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to %1, as it was "
@@ -276,7 +275,8 @@ void WaylandSetupDialog::reportRemoval(const Fcitx5Integration::RemovalResult &r
     case Fcitx5Integration::KWinInputMethodLeft::NotFcitx5:
         break;
     }
-    MessageDialog::information(this, tr("Removed"), closing, instructions);
+    MessageDialog::information(this, tr("Removed"), tr("Log out and back in to finish. Tolvane closes now."),
+                               instructions);
 }
 
 void WaylandSetupDialog::openInputMethodSettings()

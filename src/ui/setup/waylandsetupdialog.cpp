@@ -235,11 +235,11 @@ void WaylandSetupDialog::refresh()
         focusNextStep();
 }
 
-void WaylandSetupDialog::showRemoved(const QString &text)
+void WaylandSetupDialog::showRemoved()
 {
     clearRows();
     m_heading->setText(tr("The Fcitx5 integration is removed"));
-    m_intro->setText(text);
+    m_intro->setText(tr("Without it Tolvane cannot hear the keyboard on Wayland, so it closes."));
     m_removeButton->hide();
 }
 

@@ -88,7 +88,7 @@ private:
     void removeIntegration();
     void reportRemoval(const Fcitx5Integration::RemovalResult &result);
     /// Once a removal has ended the set-up for good, in place of the rows.
-    void showRemoved(const QString &text);
+    void showRemoved();
     void openInputMethodSettings();
     void rebuildNow();
 
