@@ -3,6 +3,7 @@
 #include "fcitx5/setup/desktopfiles.h"
 #include "support/userfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr auto kxkbrcName = "kxkbrc"_L1;
 constexpr auto kwinrcName = "kwinrc"_L1;
+constexpr auto desktopEntryGroup = "Desktop Entry"_L1;
+constexpr auto desktopEntryNameKey = "Name"_L1;
 
 /// How KDE joins the names of a group and its subgroups.
 constexpr QChar subgroupSeparator = u'\x1d';
@@ -291,7 +294,21 @@ QString kwinInputMethod(const Environment &env)
 
 bool kwinStartsFcitx5(const Environment &env)
 {
-    return kwinInputMethod(env).contains("fcitx"_L1, Qt::CaseInsensitive);
+    return isFcitx5InputMethod(kwinInputMethod(env));
+}
+
+bool isFcitx5InputMethod(const QString &desktopFile)
+{
+    return desktopFile.contains("fcitx"_L1, Qt::CaseInsensitive);
+}
+
+QString inputMethodName(const Environment &env, const QString &desktopFile)
+{
+    // System Settings names each by the desktop file's own Name, as KDE's reader takes it.
+    const QString name = QDir::isAbsolutePath(desktopFile)
+                             ? iniValue(env.systemRoot + desktopFile, desktopEntryGroup, desktopEntryNameKey)
+                             : QString();
+    return name.isEmpty() ? QFileInfo(desktopFile).completeBaseName() : name;
 }
 
 bool tellKWinOfItsInputMethod(const Environment &env)
@@ -368,15 +385,19 @@ std::optional<std::optional<QString>> notedLayoutKey(const ChangeRecord &record,
 
 QString layoutsNotGivenBack(const ChangeRecord &record, bool locked)
 {
-    QStringList names = kdeLayoutNames(record.kdeLayouts);
-    if (names.isEmpty())
-        names = record.kdeSystemLayouts;
+    const QStringList names = notedKdeLayoutNames(record);
     const QString layouts = names.isEmpty() ? QString() : u' ' + layoutNamesOf(names);
     return u"KDE's keyboard layouts%1 could not be put back%2"_s.arg(
         layouts, locked ? ", as kxkbrc is locked against changes"_L1 : ""_L1);
 }
 
 } // namespace
+
+QStringList notedKdeLayoutNames(const ChangeRecord &record)
+{
+    const QStringList names = kdeLayoutNames(record.kdeLayouts);
+    return names.isEmpty() ? record.kdeSystemLayouts : names;
+}
 
 bool giveKdeLayoutsBack(const Environment &env, const ChangeRecord &record, QString *error)
 {

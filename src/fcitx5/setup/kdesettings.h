@@ -65,6 +65,10 @@ QString kwinrcPath(const Environment &env);
 QString kwinInputMethod(const Environment &env);
 /// Whether kwinrc names Fcitx5 as KWin's input method, which KWin then starts.
 bool kwinStartsFcitx5(const Environment &env);
+/// Whether an input method as kwinrc names it is Fcitx5.
+bool isFcitx5InputMethod(const QString &desktopFile);
+/// The name of an input method as kwinrc names it, from its desktop file; the file's own name when that gives none.
+QString inputMethodName(const Environment &env, const QString &desktopFile);
 /// Tells a running KWin that kwinrc names another input method, as System Settings does: KWin then starts that one at
 /// once, and stops the one before. False when the notice could not be sent.
 bool tellKWinOfItsInputMethod(const Environment &env);
@@ -87,6 +91,9 @@ QStringList kdeLayoutNames(const QString &layoutList, const QString &variantList
 QStringList kdeLayoutNames(const QJsonObject &layoutValues);
 /// KDE's layout keys as kxkbrc holds them now, null for those it lacks.
 QJsonObject kdeLayoutValues(const Environment &env);
+
+/// The layouts that the record noted of KDE's: kxkbrc's, or where it named none, the system's that KWin reported.
+QStringList notedKdeLayoutNames(const ChangeRecord &record);
 
 /// Gives KDE back the layout keys that the record noted, while kxkbrc is Fcitx5's (isFcitx5sKxkbrc): the keys it
 /// held get their values again, those it lacked go, so that KWin takes the system's layouts again where it did

@@ -3,15 +3,17 @@
 #include "fcitx5/setup/changerecord.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/kdesettings.h"
+#include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
 #include "support/userfile.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -24,21 +26,29 @@ namespace {
 
 /// KWin ends its input method at once; a KWin that does not (or none at all) must not hold the removal up for long.
 constexpr auto fcitx5EndTimeout = 5s;
-constexpr unsigned long fcitx5EndPollMs = 20;
+constexpr auto fcitx5EndPoll = 20ms;
+
+} // namespace
 
 /// The steps run in order whatever the earlier ones gave; the reason is that of the last failure.
-class Removal
+class IntegrationRemoval::Steps
 {
 public:
-    explicit Removal(const Environment &env)
+    explicit Steps(const Environment &env)
         : m_env(env)
-        , m_record(readChangeRecord(env.recordPath))
     {
     }
 
-    bool run(QString *error, KWinInputMethodLeft *kwinLeft)
+    /// Up to KWin's input method. True when Fcitx5 is to end before the rest: KWin was told to start another one, or
+    /// none.
+    bool runUpToTheWait()
     {
-        // As a note would: kwinrc names Fcitx5 now, so kxkbrc in Fcitx5's form is Fcitx5's, after kwinrc changes too.
+        // The record must know that kxkbrc in Fcitx5's form is Fcitx5's before kwinrc changes, for the notes that
+        // follow, and for the next removal if this one cannot finish.
+        QString noteError;
+        const bool noted = noteKdeSettings(m_env, {}, &noteError);
+        m_record = readChangeRecord(m_env.recordPath);
+        // As a note would, in a session where none does.
         const bool kwinNamedFcitx5 = kwinStartsFcitx5(m_env);
         m_record.kwinNamedFcitx5 = m_record.kwinNamedFcitx5 || kwinNamedFcitx5;
         m_kwinLeft = kwinNamedFcitx5 ? KWinInputMethodLeft::Fcitx5 : KWinInputMethodLeft::NotFcitx5;
@@ -54,6 +64,8 @@ public:
             fail(u"the record of installed files names a path outside your home folder, which was left alone"_s);
         else if (!m_ok)
             fail(u"a file could not be removed"_s);
+        if (!noted)
+            fail(noteError);
         putSourcesBack(m_record.gnomeSources, gnomeInputSourcesSchema,
                        u"GNOME's input sources could not be put back"_s);
         putSourcesBack(m_record.cinnamonSources, cinnamonInputSourcesSchema,
@@ -61,20 +73,31 @@ public:
         // First, so that the Fcitx5 that KWin runs has ended before kxkbrc gets the user's layouts back: it would write
         // its own again.
         putKWinInputMethodBack();
+        return m_awaitFcitx5sEnd;
+    }
+
+    RemovalResult runTheRest()
+    {
         takeTriggerKeysOut();
         // Last, so that a failure there is the reason given: it names the layouts that the user would miss.
-        putKdeLayoutsBack();
-
-        if (kwinLeft != nullptr)
-            *kwinLeft = m_kwinLeft;
-        if (m_ok) {
-            removeChangeRecord(m_env.recordPath);
-            return true;
+        if (fcitx5WouldUndoKdeLayouts()) {
+            m_fcitx5StillRuns = true;
+            fail(u"Fcitx5 still runs, though KWin no longer starts it, and would write its own layout over KDE's "
+                 "keyboard layouts %1"_s.arg(recordedLayoutNames()));
+        } else {
+            putKdeLayoutsBack();
         }
-        if (error != nullptr)
-            *error = m_reason;
-        return false;
+
+        if (m_ok)
+            removeChangeRecord(m_env.recordPath);
+        return {.removed = m_ok,
+                .error = m_ok ? QString() : m_reason,
+                .kwinLeft = m_kwinLeft,
+                .formerInputMethod = m_formerInputMethod,
+                .fcitx5StillRuns = m_fcitx5StillRuns};
     }
+
+    const Environment &environment() const { return m_env; }
 
 private:
     void fail(const QString &reason)
@@ -180,44 +203,50 @@ private:
             fail(reason);
     }
 
-    /// When KWin started no input method at the first note of KDE's settings, kwinrc goes back to none, as System
-    /// Settings writes it, so that no login starts Fcitx5 and shrinks KDE's layouts again; KWin is told, and ends
-    /// Fcitx5. Another input method before, or a record from before this was noted, leaves kwinrc to the user; so does
-    /// a kwinrc that no longer names Fcitx5. A lock keeps the record, for a removal once it is lifted.
+    QString recordedLayoutNames() const { return layoutNamesOf(notedKdeLayoutNames(m_record)); }
+
+    /// kwinrc goes back to what it named at the first note of KDE's settings, so that no login starts Fcitx5 and
+    /// shrinks KDE's layouts again: to none as System Settings writes it, or to the virtual keyboard that the user had,
+    /// since the set-up asked for Fcitx5 in its place. KWin is told, and ends Fcitx5. Fcitx5 before, or a record from
+    /// before this was noted, leaves kwinrc to the user; so does a kwinrc that no longer names Fcitx5. A lock keeps the
+    /// record, for a removal once it is lifted.
     void putKWinInputMethodBack()
     {
-        const bool noneBefore = m_record.kwinInputMethod && m_record.kwinInputMethod->isEmpty();
-        if (!noneBefore || !kwinStartsFcitx5(m_env))
+        if (!m_record.kwinInputMethod || isFcitx5InputMethod(*m_record.kwinInputMethod) || !kwinStartsFcitx5(m_env))
             return;
+        const QString former = *m_record.kwinInputMethod;
+        const QString formerName = former.isEmpty() ? u"None"_s : inputMethodName(m_env, former);
         const QString path = kwinrcPath(m_env);
         if (isLockedIniKey(path, kwinInputMethodGroup, kwinInputMethodKey)) {
-            fail(u"KWin's Virtual Keyboard could not be set back to None, as kwinrc is locked against changes"_s);
+            fail(u"KWin's Virtual Keyboard could not be set back to %1, as kwinrc is locked against changes"_s.arg(
+                formerName));
             return;
         }
         QByteArray bytes;
+        const auto putBack = [&] {
+            return former.isEmpty() ? withoutIniKey(bytes, kwinInputMethodGroup, kwinInputMethodKey)
+                                    : withIniValues(bytes, kwinInputMethodGroup, {{kwinInputMethodKey, former}});
+        };
         if (!m_env.isInHome(path) || !readIfPresent(path, &bytes)
-            || writeAtomically(path, withoutIniKey(bytes, kwinInputMethodGroup, kwinInputMethodKey)).status
-                   != WriteResult::Status::Written) {
-            fail(u"KWin's Virtual Keyboard could not be set back to None"_s);
+            || writeAtomically(path, putBack()).status != WriteResult::Status::Written) {
+            fail(u"KWin's Virtual Keyboard could not be set back to %1"_s.arg(formerName));
             return;
         }
-        m_kwinLeft = KWinInputMethodLeft::SetToNone;
+        m_kwinLeft = former.isEmpty() ? KWinInputMethodLeft::SetToNone : KWinInputMethodLeft::SetToFormer;
+        if (!former.isEmpty())
+            m_formerInputMethod = formerName;
         // Only KWin on Wayland runs Fcitx5 by kwinrc, and only a KWin that heard of the change ends it: a Fcitx5 that
         // an X session started, or one that nobody told, would only hold the removal up.
-        if (tellKWinOfItsInputMethod(m_env) && !m_env.x11Session)
-            waitForFcitx5ToEnd();
+        m_awaitFcitx5sEnd = tellKWinOfItsInputMethod(m_env) && !m_env.x11Session;
     }
 
-    void waitForFcitx5ToEnd() const
+    /// Under KWin, a Fcitx5 writes its one layout into kxkbrc whenever it likes, also one that KWin did not start and
+    /// does not end. Given back now, KDE's layouts would be lost again, and with them the record that could give them
+    /// back; so the record stays until that Fcitx5 has ended. A Fcitx5 that KWin still starts is the user's choice.
+    bool fcitx5WouldUndoKdeLayouts() const
     {
-        const QDeadlineTimer deadline(fcitx5EndTimeout);
-        while (processId(m_env, u"fcitx5"_s) != 0) {
-            if (deadline.hasExpired()) {
-                qWarning("Fcitx5 setup: Fcitx5 still runs after KWin was told to start no input method.");
-                return;
-            }
-            QThread::msleep(fcitx5EndPollMs);
-        }
+        return !m_env.x11Session && classifyDesktop(m_env.currentDesktop) == Desktop::Kde
+               && !m_record.kdeLayouts.isEmpty() && !kwinStartsFcitx5(m_env) && processId(m_env, u"fcitx5"_s) != 0;
     }
 
     void takeTriggerKeysOut()
@@ -245,18 +274,73 @@ private:
             m_env.reloadFcitx5();
     }
 
-    const Environment &m_env;
+    const Environment m_env;
     ChangeRecord m_record;
     bool m_ok = true;
     QString m_reason;
     KWinInputMethodLeft m_kwinLeft = KWinInputMethodLeft::NotFcitx5;
+    QString m_formerInputMethod;
+    bool m_awaitFcitx5sEnd = false;
+    bool m_fcitx5StillRuns = false;
 };
 
-} // namespace
+IntegrationRemoval::IntegrationRemoval(const Environment &env, QObject *parent)
+    : QObject(parent)
+    , m_steps(std::make_unique<Steps>(env))
+{
+}
+
+IntegrationRemoval::~IntegrationRemoval() = default;
+
+void IntegrationRemoval::start()
+{
+    if (m_steps->runUpToTheWait() && processId(m_steps->environment(), u"fcitx5"_s) != 0) {
+        qInfo().noquote() << u"Fcitx5 setup: waiting up to %1 s for KWin to end Fcitx5, before KDE's layouts are put "
+                             "back."_s.arg(std::chrono::seconds(fcitx5EndTimeout).count());
+        m_deadline.setRemainingTime(fcitx5EndTimeout);
+        m_waited.start();
+        m_poll = new QTimer(this);
+        connect(m_poll, &QTimer::timeout, this, &IntegrationRemoval::pollFcitx5);
+        m_poll->start(fcitx5EndPoll);
+        Q_EMIT waitingForFcitx5();
+        return;
+    }
+    QTimer::singleShot(0, this, &IntegrationRemoval::finish);
+}
+
+void IntegrationRemoval::pollFcitx5()
+{
+    if (processId(m_steps->environment(), u"fcitx5"_s) == 0)
+        qInfo() << "Fcitx5 setup: Fcitx5 has ended, after" << m_waited.elapsed() << "ms.";
+    else if (m_deadline.hasExpired())
+        qWarning("Fcitx5 setup: Fcitx5 still runs after KWin was told to start another input method or none.");
+    else
+        return;
+    m_poll->stop();
+    finish();
+}
+
+void IntegrationRemoval::finish()
+{
+    Q_EMIT finished(m_steps->runTheRest());
+}
 
 bool removeIntegration(const Environment &env, QString *error, KWinInputMethodLeft *kwinLeft)
 {
-    return Removal(env).run(error, kwinLeft);
+    IntegrationRemoval removal(env);
+    QEventLoop loop;
+    RemovalResult result;
+    QObject::connect(&removal, &IntegrationRemoval::finished, &loop, [&](const RemovalResult &ended) {
+        result = ended;
+        loop.quit();
+    });
+    removal.start();
+    loop.exec();
+    if (kwinLeft != nullptr)
+        *kwinLeft = result.kwinLeft;
+    if (!result.removed && error != nullptr)
+        *error = result.error;
+    return result.removed;
 }
 
 } // namespace Fcitx5Integration

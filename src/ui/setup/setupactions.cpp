@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -214,36 +215,71 @@ void WaylandSetupDialog::removeIntegration()
                                  MessageDialog::DefaultButton::Dismiss, MessageDialog::Severity::Warning))
         return;
 
-    QString error;
-    auto kwinLeft = Fcitx5Integration::KWinInputMethodLeft::NotFcitx5;
     UiBusy::begin();
-    const bool ok = Fcitx5Integration::removeIntegration(m_environment, &error, &kwinLeft);
-    // Also after a partial removal: the user's manager must forget what is already gone.
-    if (m_environment.run)
-        m_environment.run(u"systemctl"_s, {u"--user"_s, u"daemon-reload"_s});
-    UiBusy::end();
+    m_removalStage = RemovalStage::Running;
+    // Owned by the application, as the install is: its end still ends the busy state, and on Wayland the program,
+    // when this window has been closed meanwhile.
+    auto *removal = new Fcitx5Integration::IntegrationRemoval(m_environment, QCoreApplication::instance());
+    connect(removal, &Fcitx5Integration::IntegrationRemoval::waitingForFcitx5, this, [this] { m_removalNote->show(); });
+    connect(removal, &Fcitx5Integration::IntegrationRemoval::finished, removal,
+            [dialog = QPointer<WaylandSetupDialog>(this), removal,
+             environment = m_environment](const Fcitx5Integration::RemovalResult &result) {
+                removal->deleteLater();
+                // Also after a partial removal: the user's manager must forget what is already gone.
+                if (environment.run)
+                    environment.run(u"systemctl"_s, {u"--user"_s, u"daemon-reload"_s});
+                UiBusy::end();
+                if (!result.removed) {
+                    qWarning() << "Fcitx5 setup: the integration could not be fully removed:" << result.error;
+                } else {
+                    qInfo("Fcitx5 setup: the integration is removed; it takes effect at the next login.");
+                }
+                const bool closes = result.removed && !environment.x11Session;
+                if (closes && !Autostart::setEnabled(false))
+                    qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
+                if (dialog)
+                    dialog->reportRemoval(result);
+                if (closes)
+                    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            });
+    removal->start();
+}
 
-    if (!ok) {
-        qWarning() << "Fcitx5 setup: the integration could not be fully removed:" << error;
-        MessageDialog::critical(this, tr("Not everything was removed"), asSentence(error));
+void WaylandSetupDialog::reportRemoval(const Fcitx5Integration::RemovalResult &result)
+{
+    m_removalNote->hide();
+    if (!result.removed) {
+        m_removalStage = RemovalStage::None;
+        const QString instructions = result.fcitx5StillRuns
+                                         ? tr("Quit Fcitx5, then press Remove… again. Until then Tolvane keeps your "
+                                              "layouts written down.")
+                                         : QString();
+        MessageDialog::critical(this, tr("Not everything was removed"), asSentence(result.error), instructions);
         rebuildNow();
         return;
     }
-    qInfo("Fcitx5 setup: the integration is removed; it takes effect at the next login.");
-    if (x11) {
+    if (m_environment.x11Session) {
+        m_removalStage = RemovalStage::None;
         MessageDialog::information(this, tr("Removed"), tr("Log out and back in to finish."));
         rebuildNow();
         return;
     }
-    if (!Autostart::setEnabled(false))
-        qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
+    // The program closes: what is left to set up would only contradict the box.
+    m_removalStage = RemovalStage::Done;
+    showRemoved();
     QString instructions;
+    const auto kwinIsBackTo = [](const QString &inputMethod) {
+        return tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to %1, as it was "
+                  "before.")
+            .arg(inputMethod);
+    };
     // Only KDE's own session has the Virtual Keyboard page that the words speak of.
-    switch (m_snapshot.desktop == Desktop::Kde ? kwinLeft : Fcitx5Integration::KWinInputMethodLeft::NotFcitx5) {
+    switch (m_snapshot.desktop == Desktop::Kde ? result.kwinLeft : Fcitx5Integration::KWinInputMethodLeft::NotFcitx5) {
     case Fcitx5Integration::KWinInputMethodLeft::SetToNone:
-        instructions =
-            tr("KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to None, as it "
-               "was before.");
+        instructions = kwinIsBackTo(tr("None"));
+        break;
+    case Fcitx5Integration::KWinInputMethodLeft::SetToFormer:
+        instructions = kwinIsBackTo(result.formerInputMethod);
         break;
     case Fcitx5Integration::KWinInputMethodLeft::Fcitx5:
         instructions = tr("Fcitx5 is still chosen in System Settings, under Keyboard > Virtual Keyboard. Choose None "
@@ -254,7 +290,6 @@ void WaylandSetupDialog::removeIntegration()
     }
     MessageDialog::information(this, tr("Removed"), tr("Log out and back in to finish. Tolvane closes now."),
                                instructions);
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
 void WaylandSetupDialog::openInputMethodSettings()

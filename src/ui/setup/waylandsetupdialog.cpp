@@ -150,6 +150,12 @@ void WaylandSetupDialog::buildWindow()
         u"QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#waylandSetupRowsPage { background: transparent; }"_s);
     layout->addWidget(m_scrollArea, 1);
 
+    m_removalNote = makeWrappedLabel("messageDialogText"_L1,
+                                     tr("Waiting for KWin to end Fcitx5, which would otherwise write its own layout "
+                                        "over KDE's keyboard layouts. This takes a few seconds at most."));
+    m_removalNote->hide();
+    layout->addWidget(m_removalNote);
+
     addButtonRow(layout);
 }
 
@@ -196,6 +202,9 @@ void WaylandSetupDialog::showNotNow()
 void WaylandSetupDialog::refresh()
 {
     using namespace Fcitx5Integration;
+    // Midway, the rows would show a set-up half taken out; once it is all out, a set-up to begin.
+    if (m_removalStage != RemovalStage::None)
+        return;
     const bool connected = m_bridge && m_bridge->isConnected();
     if (QString error; !noteKdeSettings(m_environment, m_kwinLayouts->layouts(), &error))
         qWarning() << "Fcitx5 setup: KDE's settings could not be noted:" << error;
@@ -232,6 +241,14 @@ void WaylandSetupDialog::refresh()
     rebuildRows(m_snapshot);
     if (focusInRows)
         focusNextStep();
+}
+
+void WaylandSetupDialog::showRemoved()
+{
+    clearRows();
+    m_heading->setText(tr("The Fcitx5 integration is removed"));
+    m_intro->setText(tr("Without it Tolvane cannot hear the keyboard on Wayland, so it closes."));
+    m_removeButton->hide();
 }
 
 void WaylandSetupDialog::focusNextStep()

@@ -3,6 +3,7 @@
 #include "fcitx5/setup/detection.h"
 #include "fcitx5/setup/environment.h"
 #include "fcitx5/setup/kwinlayouts.h"
+#include "fcitx5/setup/removal.h"
 #include "fcitx5/setup/setupsteps.h"
 #include "fcitx5/setup/switchkeys.h"
 
@@ -23,8 +24,9 @@ class QVBoxLayout;
 /// marked done, next or not yet, with the action that the step needs.
 ///
 /// It looks at the system again every few seconds, when the bridge connects or disconnects, when Fcitx5 reports
-/// another group and after each of its actions, and rebuilds its rows only when what it saw has changed. It stores
-/// no setting: declining the set-up is the owner's business. GUI thread only.
+/// another group and after each of its actions, and rebuilds its rows only when what it saw has changed; not while a
+/// removal runs, nor after one that ends the program. It stores no setting: declining the set-up is the owner's
+/// business. GUI thread only.
 class WaylandSetupDialog : public QDialog
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     WaylandSetupDialog(Fcitx5Bridge *bridge, QWidget *parent);
     ~WaylandSetupDialog() override;
 
-    /// Looks at the system again, and rebuilds the rows if anything differs.
+    /// Looks at the system again, and rebuilds the rows if anything differs. Nothing while a removal runs or after one
+    /// that ends the program.
     void refresh();
     /// For a dialog that opened by itself: "Not now" stops that.
     void showNotNow();
@@ -50,6 +53,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    enum class RemovalStage { None, Running, Done };
+
     // The shell.
     void buildWindow();
     void addButtonRow(QVBoxLayout *layout);
@@ -81,7 +86,12 @@ private:
     void selectFcitx5();
     void addSwitchKeys();
     void giveLayoutsToFcitx5(const QStringList &inputMethods, bool merge);
+    /// Fcitx5 takes a group whole or not at all, and says so only in its answer.
+    void groupRequestFinished(uint request, bool ok, const QString &detail);
     void removeIntegration();
+    void reportRemoval(const Fcitx5Integration::RemovalResult &result);
+    /// Once a removal has ended the set-up for good, in place of the rows.
+    void showRemoved();
     void openInputMethodSettings();
     void rebuildNow();
 
@@ -90,6 +100,8 @@ private:
     Fcitx5Integration::Environment m_environment;
     /// Asked at each look, for the notes of KDE's settings.
     Fcitx5Integration::KWinLayoutReport *m_kwinLayouts = nullptr;
+    /// The layouts asked of Fcitx5 whose answer is still to come; 0 for none.
+    uint m_groupRequest = 0;
     Fcitx5Integration::Status m_snapshot;
     QLabel *m_heading = nullptr;
     QLabel *m_intro = nullptr;
@@ -109,6 +121,9 @@ private:
     QString m_gnomeSources;
     bool m_hasTraces = false;
     QPushButton *m_removeButton = nullptr;
+    /// What a removal waits for.
+    QLabel *m_removalNote = nullptr;
+    RemovalStage m_removalStage = RemovalStage::None;
     QPushButton *m_closeButton = nullptr;
     bool m_rowsBuilt = false;
     bool m_nextStepTaken = false;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -92,6 +93,41 @@ void giveUserFiles(const TemporaryHome &home, Desktop desktop)
         break;
     }
 }
+
+/// A Fcitx5 that KWin did not start, by hand or from an autostart entry, so that KWin does not end it either. Under
+/// KWin it writes its one layout into kxkbrc over and over for as long as it runs.
+class StandInFcitx5
+{
+public:
+    StandInFcitx5(const Environment &env, const QString &kxkbrc)
+        : m_process(env.procRoot + "/4243"_L1)
+    {
+        QDir().mkpath(m_process);
+        if (!QFile::link(u"/usr/bin/fcitx5"_s, m_process + "/exe"_L1))
+            qFatal("The stand-in Fcitx5 has no executable");
+        writeFile(m_process + "/running"_L1, {});
+        const QString layout = kxkbrc + ".fcitx5s"_L1;
+        writeFile(layout, "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+        m_writer.emplace(u"timeout"_s,
+                         QStringList{QString::number(waitingTime.count()), u"sh"_s, u"-c"_s,
+                                     u"while [ -e '%1/running' ]; do cp '%2' '%3.new' && mv '%3.new' '%3'; sleep 0.01; "
+                                     "done"_s.arg(m_process, layout, kxkbrc)});
+        waitUntil("the stand-in Fcitx5 has written its layout",
+                  [&] { return readFile(kxkbrc).contains("\nLayoutList=us\n"); });
+    }
+
+    /// As the user quits it.
+    void quit()
+    {
+        QFile::remove(m_process + "/running"_L1);
+        QCOMPARE(m_writer->exitCode(), 0);
+        QVERIFY(QDir(m_process).removeRecursively());
+    }
+
+private:
+    QString m_process;
+    std::optional<ChildProcess> m_writer;
+};
 
 /// What the set-up dialog does, row by row, with a fresh detection before each.
 void setUp(const Environment &env, bool expectFailure)
@@ -456,7 +492,57 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(env.recordPath));
     }
 
-    void setsKWinBackToNone_data()
+    /// KWin ends only the Fcitx5 that it started. The removal waits for that without holding the program up; a Fcitx5
+    /// that still runs then would write its own layout over KDE's again, so the layouts stay in the record, and the
+    /// removal says so. Once that Fcitx5 has ended, the next removal finishes.
+    void keepsTheRecordWhileAFcitx5ThatKWinDoesNotEndRuns()
+    {
+        const TemporaryHome home;
+        const FakeSystem system;
+        const Environment env = system.environment(u"KDE"_s, false);
+        const QString kxkbrc = home.filePath(u".config/kxkbrc"_s);
+        const QByteArray usersLayouts = "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nUse=true\nVariantList=,\n";
+        writeFile(kxkbrc, usersLayouts);
+        QVERIFY(noteKdeSettings(env));
+        QVERIFY(installAddon(env, detect(env, false)));
+        // The program has not seen it yet: the removal is the first to look since.
+        chooseFcitx5InKWin(home);
+        StandInFcitx5 fcitx5(env, kxkbrc);
+
+        IntegrationRemoval removal(env);
+        bool waiting = false;
+        std::optional<RemovalResult> result;
+        int ticksWhileWaiting = 0;
+        QTimer programsTimer;
+        programsTimer.callOnTimeout([&] { ticksWhileWaiting += int(waiting && !result); });
+        programsTimer.start(std::chrono::milliseconds(50));
+        QObject::connect(&removal, &IntegrationRemoval::waitingForFcitx5, [&] { waiting = true; });
+        QObject::connect(&removal, &IntegrationRemoval::finished, [&](const RemovalResult &ended) { result = ended; });
+        removal.start();
+        QVERIFY(waiting);
+        VERIFY_EVENTUALLY(result);
+        QVERIFY(ticksWhileWaiting > 0);
+
+        QVERIFY(!result->removed);
+        QVERIFY(result->fcitx5StillRuns);
+        QCOMPARE(result->error, u"Fcitx5 still runs, though KWin no longer starts it, and would write its own layout "
+                                "over KDE's keyboard layouts us, ru"_s);
+        QCOMPARE(result->kwinLeft, KWinInputMethodLeft::SetToNone);
+        QCOMPARE(readFile(home.filePath(u".config/kwinrc"_s)), QByteArray());
+        const ChangeRecord record = readChangeRecord(env.recordPath);
+        QCOMPARE(record.kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
+        QVERIFY(record.kwinNamedFcitx5);
+        QVERIFY(hasTraces(env));
+
+        fcitx5.quit();
+        QString error;
+        QVERIFY2(removeIntegration(env, &error), qPrintable(error));
+        QCOMPARE(readFile(kxkbrc), usersLayouts);
+        QVERIFY(!QFileInfo::exists(env.recordPath));
+        QCOMPARE(system.calls().filter(u"gdbus emit"_s).size(), 1);
+    }
+
+    void setsKWinBackAsItWas_data()
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<Predating>("recordPredates");
@@ -469,7 +555,7 @@ private Q_SLOTS:
         const auto none = Predating::No;
         QTest::newRow("no kwinrc") << QByteArray() << none << fcitx5.mid(1) << QByteArray() << QString();
         QTest::newRow("KWin's own groups") << desktops << none << desktops + fcitx5 << desktops << QString();
-        QTest::newRow("another input method") << maliit << none << fcitx5.mid(1) << fcitx5.mid(1) << QString();
+        QTest::newRow("another input method") << maliit << none << fcitx5.mid(1) << maliit << QString();
         QTest::newRow("a record from before this was noted")
             << desktops << Predating::KdeNote << desktops + fcitx5 << desktops + fcitx5 << QString();
         QTest::newRow("a record begun in a KDE X11 session")
@@ -481,9 +567,9 @@ private Q_SLOTS:
                "changes"_s;
     }
 
-    /// Where KWin started no input method before, no login after the removal starts Fcitx5, which would shrink KDE's
-    /// layouts again.
-    void setsKWinBackToNone()
+    /// Where KWin started no input method before, or another one, no login after the removal starts Fcitx5, which would
+    /// shrink KDE's layouts again.
+    void setsKWinBackAsItWas()
     {
         QFETCH(QByteArray, before);
         QFETCH(Predating, recordPredates);

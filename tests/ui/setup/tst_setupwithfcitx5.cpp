@@ -165,7 +165,7 @@ private Q_SLOTS:
         // After the removal the addon, once dropped, does not come back.
         const BoxAnswerer answerer(u"Remove"_s);
         click(dialog, u"Remove…"_s);
-        QCOMPARE(answerer.seen().size(), 2);
+        COMPARE_EVENTUALLY(answerer.seen().size(), 2);
         QVERIFY(!QFileInfo::exists(Fcitx5Integration::InstallPaths(env).addonLibrary));
         QVERIFY(!readFile(home.filePath(u".xsessionrc"_s)).contains("FCITX_ADDON_DIRS"));
         bridge.stopListening();

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace Fcitx5Integration;
@@ -95,6 +96,30 @@ class TestWaylandSetupDialog : public QObject
     }
 
     void chooseFcitx5() const { writeFile(m_home->filePath(u".xinputrc"_s), "run_im fcitx5\n"); }
+
+    /// On KDE Wayland: KDE's layouts us and ru noted, with what kwinrc named then, and the addon installed; then Fcitx
+    /// 5 chosen on the Virtual Keyboard page, and its layout written by Fcitx5 under KWin.
+    void setUpOnKdeWayland(const Environment &env, const QByteArray &kwinrcBefore) const
+    {
+        writeFile(m_home->filePath(u".config/kxkbrc"_s), "[Layout]\nLayoutList=us,ru\nUse=true\n");
+        if (!kwinrcBefore.isNull())
+            writeFile(m_home->filePath(u".config/kwinrc"_s), kwinrcBefore);
+        QVERIFY(noteKdeSettings(env));
+        QVERIFY(installAddon(env, detect(env, false)));
+        writeFile(m_home->filePath(u".config/kwinrc"_s),
+                  "[Wayland]\nInputMethod[$e]=/usr/share/applications/org.fcitx.Fcitx5.desktop\n");
+        writeFile(m_home->filePath(u".config/kxkbrc"_s),
+                  "[Layout]\nDisplayNames=\nLayoutList=us\nUse=true\nVariantList=\n");
+    }
+
+    static const QLabel *labelSaying(const QDialog &dialog, const QString &start)
+    {
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (label->text().startsWith(start))
+                return label;
+        }
+        return nullptr;
+    }
 
     /// Chosen, the addon installed, and a Fcitx5 in the fake /proc that runs it as the next login would.
     void setUpUpToTheConnection(const Environment &env) const
@@ -690,6 +715,91 @@ private Q_SLOTS:
         QVERIFY(!hasTraces(env));
     }
 
+    /// A Fcitx5 that KWin did not start outlives KWin's notice. The window says what the removal waits for, the program
+    /// goes on meanwhile, and the box says what is left; once that Fcitx5 has ended, a second Remove… finishes.
+    void aFcitx5ThatKWinDoesNotEndKeepsTheRemovalOpen()
+    {
+        const Environment env = environment(u"KDE"_s, false);
+        setUpOnKdeWayland(env, {});
+        // Started by hand: in the fake /proc, and nothing ends it.
+        const QString fcitx5 = env.procRoot + "/4242"_L1;
+        QDir().mkpath(fcitx5);
+        QVERIFY(QFile::link(u"/usr/bin/fcitx5"_s, fcitx5 + "/exe"_L1));
+        WaylandSetupDialog dialog(nullptr, env, nullptr);
+        dialog.show();
+        const BoxAnswerer answerer(u"Remove"_s);
+        const auto waitNote = u"Waiting for KWin to end Fcitx5"_s;
+        int ticksWhileWaiting = 0;
+        QTimer programsTimer;
+        programsTimer.callOnTimeout([&] {
+            const QLabel *note = labelSaying(dialog, waitNote);
+            ticksWhileWaiting += int(note != nullptr && note->isVisible());
+        });
+        programsTimer.start(std::chrono::milliseconds(50));
+
+        buttonOf(dialog, u"Remove…"_s)->click();
+        QVERIFY(UiBusy::isBusy());
+        const QLabel *note = labelSaying(dialog, waitNote);
+        QVERIFY(note && note->isVisible());
+        COMPARE_EVENTUALLY(answerer.seen().size(), 2);
+        QVERIFY(ticksWhileWaiting > 0);
+        QCOMPARE(answerer.seen().value(1),
+                 u"Not everything was removed|Fcitx5 still runs, though KWin no longer starts it, and would write its "
+                 "own layout over KDE's keyboard layouts us, ru.|Quit Fcitx5, then press Remove… again. Until then "
+                 "Tolvane keeps your layouts written down."_s);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(readChangeRecord(env.recordPath).kdeLayouts.value("LayoutList"_L1), u"us,ru"_s);
+
+        QVERIFY(QDir(fcitx5).removeRecursively());
+        VERIFY_EVENTUALLY(buttonOf(dialog, u"Remove…"_s));
+        buttonOf(dialog, u"Remove…"_s)->click();
+        COMPARE_EVENTUALLY(answerer.seen().size(), 4);
+        QCOMPARE(answerer.seen().value(3).section(u'|', 0, 1),
+                 u"Removed|Log out and back in to finish. Tolvane closes now."_s);
+        QCOMPARE(readByKde(m_home->filePath(u".config/kxkbrc"_s), u"Layout"_s, u"LayoutList"_s), u"us,ru"_s);
+        QVERIFY(!hasTraces(env));
+        VERIFY_EVENTUALLY(!UiBusy::isBusy());
+    }
+
+    void theRemovedBoxNamesTheVirtualKeyboardBefore_data()
+    {
+        QTest::addColumn<QByteArray>("kwinrcBefore");
+        QTest::addColumn<QString>("instructions");
+        const auto backTo = u"KWin no longer starts Fcitx5: the Virtual Keyboard in System Settings is back to %1, as "
+                            "it was before."_s;
+        QTest::newRow("none") << QByteArray() << backTo.arg(u"None"_s);
+        QTest::newRow("the Plasma keyboard")
+            << QByteArray("[Wayland]\nInputMethod[$e]=/usr/share/applications/com.github.maliit.keyboard.desktop\n")
+            << backTo.arg(u"Maliit Keyboard"_s);
+    }
+
+    /// The removal gives back the virtual keyboard that the user had before Fcitx5 took its place, and says which. The
+    /// window behind the box shows no set-up to begin, since the program closes.
+    void theRemovedBoxNamesTheVirtualKeyboardBefore()
+    {
+        QFETCH(QByteArray, kwinrcBefore);
+        QFETCH(QString, instructions);
+        writeFile(m_system->path(u"usr/share/applications/com.github.maliit.keyboard.desktop"_s),
+                  "[Desktop Entry]\nName[de]=Maliit-Tastatur\nName=Maliit Keyboard\nExec=maliit-keyboard\n");
+        const Environment env = environment(u"KDE"_s, false);
+        setUpOnKdeWayland(env, kwinrcBefore);
+        WaylandSetupDialog dialog(nullptr, env, nullptr);
+        dialog.show();
+        const BoxAnswerer answerer(u"Remove"_s);
+        buttonOf(dialog, u"Remove…"_s)->click();
+        COMPARE_EVENTUALLY(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().value(1),
+                 u"Removed|Log out and back in to finish. Tolvane closes now.|"_s + instructions);
+        QCOMPARE(readFile(m_home->filePath(u".config/kwinrc"_s)), kwinrcBefore.isNull() ? QByteArray() : kwinrcBefore);
+
+        dialog.refresh();
+        QCOMPARE(headingOf(dialog), u"The Fcitx5 integration is removed"_s);
+        QVERIFY(rowsOf(dialog).isEmpty());
+        QVERIFY(!buttonOf(dialog, u"Open settings"_s));
+        QVERIFY(!buttonOf(dialog, u"Remove…"_s));
+        VERIFY_EVENTUALLY(!UiBusy::isBusy());
+    }
+
     void removalAsksThenPutsBack_data()
     {
         QTest::addColumn<QString>("answer");
@@ -708,7 +818,7 @@ private Q_SLOTS:
         const BoxAnswerer answerer(answer);
         buttonOf(dialog, u"Remove…"_s)->click();
         const bool removed = answer == "Remove"_L1;
-        QCOMPARE(Fcitx5Integration::hasTraces(env), !removed);
+        COMPARE_EVENTUALLY(Fcitx5Integration::hasTraces(env), !removed);
         QCOMPARE(answerer.seen().value(0),
                  u"Remove the Fcitx5 integration?|Tolvane removes its addon and puts back everything it changed for "
                  "Fcitx5 in your account. Tolvane keeps warning and converting; on a desktop that takes a layout "
