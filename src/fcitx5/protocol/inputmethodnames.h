@@ -8,4 +8,8 @@ namespace tolvane_bridge {
 /// there is one. Both ends of the bridge tell keyboard layouts from other input methods by it.
 inline constexpr std::string_view kKeyboardInputMethodPrefix = "keyboard-";
 
+/// The detail of the answer to a group that names an input method Fcitx5 does not have: one not installed, or
+/// installed since Fcitx5 started.
+inline constexpr std::string_view kUnknownInputMethodDetail = "unknown input method";
+
 } // namespace tolvane_bridge

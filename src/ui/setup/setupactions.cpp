@@ -3,6 +3,7 @@
 #include "ui/setup/waylandsetupdialog.h"
 
 #include "fcitx5/bridge/fcitx5bridge.h"
+#include "fcitx5/protocol/inputmethodnames.h"
 #include "fcitx5/setup/desktopfiles.h"
 #include "fcitx5/setup/kdesettings.h"
 #include "fcitx5/setup/packageinstall.h"
@@ -193,11 +194,28 @@ void WaylandSetupDialog::giveLayoutsToFcitx5(const QStringList &inputMethods, bo
     if (!m_bridge || !m_bridge->isConnected())
         return;
     // The bridge reports the new group when Fcitx5 has taken it, and that refreshes this window.
-    if (m_bridge->setGroup(inputMethods, merge) != 0)
+    m_groupRequest = m_bridge->setGroup(inputMethods, merge);
+    if (m_groupRequest != 0)
         qInfo() << "Fcitx5 setup: asked Fcitx5 for" << Fcitx5Integration::keyboardLayoutCount(inputMethods)
                 << "keyboard layouts";
     else
         MessageDialog::critical(this, tr("The layouts were not changed"), tr("Tolvane is not connected to Fcitx5."));
+}
+
+void WaylandSetupDialog::groupRequestFinished(uint request, bool ok, const QString &detail)
+{
+    if (request == 0 || request != m_groupRequest)
+        return;
+    m_groupRequest = 0;
+    if (ok)
+        return;
+    // Fcitx5 knows the input methods that were installed when it started; one installed since waits for its next
+    // start.
+    MessageDialog::critical(this, tr("The layouts were not changed"),
+                            detail.toStdString() == tolvane_bridge::kUnknownInputMethodDetail
+                                ? tr("Fcitx5 does not know one of them yet: it takes input methods installed since "
+                                     "it started at its next start. Log out and back in, then try again.")
+                                : tr("Fcitx5 did not take them: %1.").arg(detail));
 }
 
 void WaylandSetupDialog::removeIntegration()

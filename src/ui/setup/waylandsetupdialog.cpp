@@ -96,6 +96,8 @@ WaylandSetupDialog::WaylandSetupDialog(Fcitx5Bridge *bridge, const Fcitx5Integra
         // Once the bridge has handled the message: a look notes KDE's settings, and the detection waits for programs.
         connect(m_bridge, &Fcitx5Bridge::connectionChanged, this, &WaylandSetupDialog::refresh, Qt::QueuedConnection);
         connect(m_bridge, &Fcitx5Bridge::groupChanged, this, &WaylandSetupDialog::refresh, Qt::QueuedConnection);
+        connect(m_bridge, &Fcitx5Bridge::requestFinished, this, &WaylandSetupDialog::groupRequestFinished,
+                Qt::QueuedConnection);
     }
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, &WaylandSetupDialog::refresh);

@@ -503,6 +503,15 @@ private Q_SLOTS:
         request = addon.next();
         QCOMPARE(request.get("items"), "keyboard-us,keyboard-gr");
         QCOMPARE(request.get("merge"), "1");
+        // Fcitx5 takes a group whole or not at all: a refusal is told, not left to look like a click that did nothing.
+        {
+            const BoxAnswerer answerer(u"OK"_s);
+            addon.send("RESULT", {{"req", request.get("req")}, {"ok", "0"}, {"detail", "unknown input method"}});
+            COMPARE_EVENTUALLY(answerer.seen(),
+                               QStringList{u"The layouts were not changed|Fcitx5 does not know one of them yet: it "
+                                           "takes input methods installed since it started at its next start. Log "
+                                           "out and back in, then try again.|"_s});
+        }
 
         addon.close();
         COMPARE_EVENTUALLY(rowTitled(dialog, title).text, u"Checked once Tolvane is connected."_s);
