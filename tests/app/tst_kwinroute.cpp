@@ -87,6 +87,25 @@ void chooseNoneOnTheVirtualKeyboardPage()
     runProgram(settingsWriter(), {"--file", "kwinrc", "--group", "Wayland", "--key", "InputMethod", "--delete"});
 }
 
+/// A fresh install's set-up up to the login that starts Fcitx5: the window comes by itself, System Settings cannot
+/// open here, so the user chooses Fcitx 5 on its page by hand, and the addon goes in.
+void setUpUntilTheLogin()
+{
+    RunningProgram program;
+    QVERIFY(program.shows(setUpHeading));
+    const qsizetype boxes = program.keyboardFocusesOf("QDialog");
+    // It came by itself, without the keyboard, which a click gives it.
+    program.clickOnceHeard("Open settings");
+    QVERIFY(program.shows("Settings did not open"));
+    program.clickOnceHeard("QDialog", boxes + 1, "OK");
+    chooseFcitx5OnTheVirtualKeyboardPage();
+    program.click("Check again");
+    QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
+    program.click("Install");
+    QVERIFY(program.shows("Installed. It is loaded at your next login."));
+    QCOMPARE(program.terminate(), 0);
+}
+
 /// As the page applies a choice, of Fcitx5 or of None: KWin hears of it at once, and starts or ends its input method.
 void applyOnTheVirtualKeyboardPage(bool fcitx5)
 {
@@ -314,21 +333,9 @@ private Q_SLOTS:
         const ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
         const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "KDE");
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
-        {
-            RunningProgram program;
-            QVERIFY(program.shows("Set up Tolvane for Wayland"));
-            const qsizetype boxes = program.keyboardFocusesOf("QDialog");
-            // It came by itself, without the keyboard, which a click gives it.
-            program.clickOnceHeard("Open settings");
-            QVERIFY(program.shows("Settings did not open"));
-            program.clickOnceHeard("QDialog", boxes + 1, "OK");
-            chooseFcitx5OnTheVirtualKeyboardPage();
-            program.click("Check again");
-            QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
-            program.click("Install");
-            QVERIFY(program.shows("Installed. It is loaded at your next login."));
-            QCOMPARE(program.terminate(), 0);
-        }
+        setUpUntilTheLogin();
+        if (QTest::currentTestFailed())
+            return;
         const Snapshot setUp = snapshotOf(home);
         session.logInAgain();
         // As KWin's input method, Fcitx5 writes its own layout into kxkbrc: the user's others are gone from KDE.
@@ -473,20 +480,9 @@ private Q_SLOTS:
         const ScopedEnvironment name("XDG_CURRENT_DESKTOP", "KDE");
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
         QVERIFY2(kwinsLayouts().contains("'ru'"), qPrintable(kwinsLayouts()));
-        {
-            RunningProgram program;
-            QVERIFY(program.shows(setUpHeading));
-            const qsizetype boxes = program.keyboardFocusesOf("QDialog");
-            program.clickOnceHeard("Open settings");
-            QVERIFY(program.shows("Settings did not open"));
-            program.clickOnceHeard("QDialog", boxes + 1, "OK");
-            chooseFcitx5OnTheVirtualKeyboardPage();
-            program.click("Check again");
-            QVERIFY(program.shows("Fcitx 5 is the Virtual Keyboard in System Settings."));
-            program.click("Install");
-            QVERIFY(program.shows("Installed. It is loaded at your next login."));
-            QCOMPARE(program.terminate(), 0);
-        }
+        setUpUntilTheLogin();
+        if (QTest::currentTestFailed())
+            return;
         session.logInAgain();
         if (!eventually([&] { return readFile(kxkbrcPath).contains("\nLayoutList=us\n"); }))
             QFAIL(readFile(kxkbrcPath).constData());
