@@ -236,7 +236,7 @@ void WaylandSetupDialog::removeIntegration()
     UiBusy::begin();
     m_removalStage = RemovalStage::Running;
     // Owned by the application, as the install is: its end still ends the busy state, and on Wayland the program,
-    // when this window has been closed meanwhile.
+    // when this window has gone meanwhile.
     auto *removal = new Fcitx5Integration::IntegrationRemoval(m_environment, QCoreApplication::instance());
     connect(removal, &Fcitx5Integration::IntegrationRemoval::waitingForFcitx5, this, [this] { m_removalNote->show(); });
     connect(removal, &Fcitx5Integration::IntegrationRemoval::finished, removal,

@@ -10,6 +10,7 @@
 #include "ui/kit/productheader.h"
 #include "ui/kit/theme.h"
 
+#include <QCloseEvent>
 #include <QDebug>
 #include <QPushButton>
 #include <QScrollArea>
@@ -372,4 +373,13 @@ void WaylandSetupDialog::showEvent(QShowEvent *event)
         return;
     fitToWorstCase();
     rebuildNow();
+}
+
+void WaylandSetupDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_removalStage == RemovalStage::Running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

@@ -51,6 +51,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /// Refused while a removal runs: its end is told only in this window.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     enum class RemovalStage { None, Running, Done };

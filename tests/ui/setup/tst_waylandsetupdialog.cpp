@@ -724,8 +724,9 @@ private Q_SLOTS:
         QVERIFY(!hasTraces(env));
     }
 
-    /// A Fcitx5 that KWin did not start outlives KWin's notice. The window says what the removal waits for, the program
-    /// goes on meanwhile, and the box says what is left; once that Fcitx5 has ended, a second Remove… finishes.
+    /// A Fcitx5 that KWin did not start outlives KWin's notice. The window says what the removal waits for and stays
+    /// open, the program goes on meanwhile, and the box says what is left; once that Fcitx5 has ended, a second
+    /// Remove… finishes.
     void aFcitx5ThatKWinDoesNotEndKeepsTheRemovalOpen()
     {
         const Environment env = environment(u"KDE"_s, false);
@@ -750,6 +751,9 @@ private Q_SLOTS:
         QVERIFY(UiBusy::isBusy());
         const QLabel *note = labelSaying(dialog, waitNote);
         QVERIFY(note && note->isVisible());
+        // The box at the end is all that tells the user the removal did not finish.
+        QVERIFY(!dialog.close());
+        QVERIFY(dialog.isVisible());
         COMPARE_EVENTUALLY(answerer.seen().size(), 2);
         QVERIFY(ticksWhileWaiting > 0);
         QCOMPARE(answerer.seen().value(1),
