@@ -43,6 +43,22 @@ bool UiBusy::isBusy()
     return instance().m_depth > 0;
 }
 
+void UiBusy::whenInputPasses(QObject *context, const std::function<void()> &then)
+{
+    UiBusy &self = instance();
+    if (!self.m_blocked) {
+        QTimer::singleShot(0, context, then);
+        return;
+    }
+    connect(
+        &self, &UiBusy::changed, context,
+        [then](bool busy) {
+            if (!busy)
+                then();
+        },
+        Qt::SingleShotConnection);
+}
+
 /// Releases and moves pass, so that a press from before can finish.
 bool UiBusy::eventFilter(QObject * /*watched*/, QEvent *event)
 {
@@ -68,6 +84,7 @@ bool UiBusy::eventFilter(QObject * /*watched*/, QEvent *event)
 
 void UiBusy::block()
 {
+    m_blocked = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::instance()->installEventFilter(this);
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -89,5 +106,6 @@ void UiBusy::unblock()
     }
     QCoreApplication::instance()->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
+    m_blocked = false;
     Q_EMIT changed(false);
 }

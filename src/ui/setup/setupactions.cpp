@@ -21,6 +21,9 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using Fcitx5Integration::Desktop;
 
@@ -234,19 +237,30 @@ void WaylandSetupDialog::removeIntegration()
         return;
 
     UiBusy::begin();
+    // Held until the removal waits for Fcitx5 to end, or ends; while it waits, the rest of the program serves the user
+    // again, and only this window's controls stay off.
+    auto busy = std::make_shared<bool>(true);
+    const auto endBusy = [busy] {
+        if (std::exchange(*busy, false))
+            UiBusy::end();
+    };
     m_removalStage = RemovalStage::Running;
     // Owned by the application, as the install is: its end still ends the busy state, and on Wayland the program,
     // when this window has gone meanwhile.
     auto *removal = new Fcitx5Integration::IntegrationRemoval(m_environment, QCoreApplication::instance());
-    connect(removal, &Fcitx5Integration::IntegrationRemoval::waitingForFcitx5, this, [this] { m_removalNote->show(); });
+    connect(removal, &Fcitx5Integration::IntegrationRemoval::waitingForFcitx5, this, [this, endBusy] {
+        setControlsEnabled(false);
+        m_removalNote->show();
+        endBusy();
+    });
     connect(removal, &Fcitx5Integration::IntegrationRemoval::finished, removal,
-            [dialog = QPointer<WaylandSetupDialog>(this), removal,
-             environment = m_environment](const Fcitx5Integration::RemovalResult &result) {
+            [dialog = QPointer<WaylandSetupDialog>(this), removal, environment = m_environment,
+             endBusy](const Fcitx5Integration::RemovalResult &result) {
                 removal->deleteLater();
                 // Also after a partial removal: the user's manager must forget what is already gone.
                 if (environment.run)
                     environment.run(u"systemctl"_s, {u"--user"_s, u"daemon-reload"_s});
-                UiBusy::end();
+                endBusy();
                 if (!result.removed) {
                     qWarning() << "Fcitx5 setup: the integration could not be fully removed:" << result.error;
                 } else {
@@ -255,10 +269,12 @@ void WaylandSetupDialog::removeIntegration()
                 const bool closes = result.removed && !environment.x11Session;
                 if (closes && !Autostart::setEnabled(false))
                     qWarning("Fcitx5 setup: start with sign-in could not be switched off.");
-                if (dialog)
-                    dialog->reportRemoval(result);
-                if (closes)
-                    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+                UiBusy::whenInputPasses(QCoreApplication::instance(), [dialog, result, closes] {
+                    if (dialog)
+                        dialog->reportRemoval(result);
+                    if (closes)
+                        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+                });
             });
     removal->start();
 }
@@ -266,6 +282,7 @@ void WaylandSetupDialog::removeIntegration()
 void WaylandSetupDialog::reportRemoval(const Fcitx5Integration::RemovalResult &result)
 {
     m_removalNote->hide();
+    setControlsEnabled(true);
     if (!result.removed) {
         m_removalStage = RemovalStage::None;
         const QString instructions = result.fcitx5StillRuns

@@ -184,10 +184,10 @@ void WaylandSetupDialog::addButtonRow(QVBoxLayout *layout)
     });
     row->addWidget(m_notNowButton);
 
-    auto *checkAgain = new QPushButton(tr("Check again"));
-    checkAgain->setFixedWidth(buttonWidth);
-    connect(checkAgain, &QPushButton::clicked, this, &WaylandSetupDialog::refresh);
-    row->addWidget(checkAgain);
+    m_checkAgainButton = new QPushButton(tr("Check again"));
+    m_checkAgainButton->setFixedWidth(buttonWidth);
+    connect(m_checkAgainButton, &QPushButton::clicked, this, &WaylandSetupDialog::refresh);
+    row->addWidget(m_checkAgainButton);
 
     m_closeButton = new QPushButton(tr("Close"));
     m_closeButton->setFixedWidth(buttonWidth);
@@ -195,6 +195,14 @@ void WaylandSetupDialog::addButtonRow(QVBoxLayout *layout)
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(m_closeButton);
     layout->addLayout(row);
+}
+
+void WaylandSetupDialog::setControlsEnabled(bool enabled)
+{
+    for (QWidget *control : {static_cast<QWidget *>(m_scrollArea), static_cast<QWidget *>(m_removeButton),
+                             static_cast<QWidget *>(m_notNowButton), static_cast<QWidget *>(m_checkAgainButton),
+                             static_cast<QWidget *>(m_closeButton)})
+        control->setEnabled(enabled);
 }
 
 void WaylandSetupDialog::showNotNow()

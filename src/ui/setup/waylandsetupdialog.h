@@ -94,10 +94,13 @@ private:
     void reportRemoval(const Fcitx5Integration::RemovalResult &result);
     /// Once a removal has ended the set-up for good, in place of the rows.
     void showRemoved();
+    /// Everything of the window that acts, off while a removal waits for Fcitx5 to end.
+    void setControlsEnabled(bool enabled);
     void openInputMethodSettings();
     void rebuildNow();
 
     QPushButton *m_notNowButton = nullptr;
+    QPushButton *m_checkAgainButton = nullptr;
     QPointer<Fcitx5Bridge> m_bridge;
     Fcitx5Integration::Environment m_environment;
     /// Asked at each look, for the notes of KDE's settings.

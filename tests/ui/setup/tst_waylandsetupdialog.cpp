@@ -739,16 +739,23 @@ private Q_SLOTS:
         dialog.show();
         const BoxAnswerer answerer(u"Remove"_s);
         const auto waitNote = u"Waiting for KWin to end Fcitx5"_s;
+        // While it waits, the program serves the user again, but for this window's buttons.
         int ticksWhileWaiting = 0;
+        int ticksServingTheUser = 0;
+        int ticksWithAButton = 0;
         QTimer programsTimer;
         programsTimer.callOnTimeout([&] {
             const QLabel *note = labelSaying(dialog, waitNote);
-            ticksWhileWaiting += int(note != nullptr && note->isVisible());
+            if (note == nullptr || !note->isVisible())
+                return;
+            ++ticksWhileWaiting;
+            ticksServingTheUser += int(!UiBusy::isBusy() && QApplication::overrideCursor() == nullptr);
+            for (const auto &button : {u"Remove…"_s, u"Check again"_s, u"Close"_s})
+                ticksWithAButton += int(buttonOf(dialog, button) != nullptr);
         });
         programsTimer.start(std::chrono::milliseconds(50));
 
         buttonOf(dialog, u"Remove…"_s)->click();
-        QVERIFY(UiBusy::isBusy());
         const QLabel *note = labelSaying(dialog, waitNote);
         QVERIFY(note && note->isVisible());
         // The box at the end is all that tells the user the removal did not finish.
@@ -756,6 +763,8 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         COMPARE_EVENTUALLY(answerer.seen().size(), 2);
         QVERIFY(ticksWhileWaiting > 0);
+        QVERIFY(ticksServingTheUser > 0);
+        QCOMPARE(ticksWithAButton, 0);
         QCOMPARE(answerer.seen().value(1),
                  u"Not everything was removed|Fcitx5 still runs, though KWin no longer starts it, and would write its "
                  "own layout over KDE's keyboard layouts us, ru.|Quit Fcitx5, then press Remove… again. Until then "
